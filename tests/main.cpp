@@ -1,0 +1,34 @@
+// Test entry point: keeps every test process away from the user's real data folder and keeps the
+// framework's message manager alive for the parameter tree's timers.
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+bool dataHomeIsPrivate()
+{
+    const char* home = std::getenv ("XDG_DATA_HOME");
+    return home != nullptr && std::string (home).find ("vireo-test") != std::string::npos;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    // The data paths are fixed at static initialisation, so the variable has to be set before the
+    // process starts: re-run ourselves with a private folder when a caller forgot it.
+    if (! dataHomeIsPrivate())
+    {
+        const std::string privateHome = std::string (VIREO_BUILD_DIR) + "/vireo-test-data-home";
+        ::setenv ("XDG_DATA_HOME", privateHome.c_str(), 1);
+        ::execv ("/proc/self/exe", argv);
+        return 2; // exec failed: refuse to run against the real data folder
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    ::testing::InitGoogleTest (&argc, argv);
+    return RUN_ALL_TESTS();
+}
