@@ -1,0 +1,88 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// A naive (not band-limited) audio oscillator with seven waveforms. Voices use the band-limited
+// PolyBLEPOscillator; this base keeps the shared state and the plain waveforms, which are handy as a
+// reference and for the noise and sine shapes.
+//
+// Waveform numbers: 0 triangle, 1 saw, 2 square (50 %), 3 narrow pulse (12.5 %),
+// 4 variable pulse (low for pulseWidth / 2 of the cycle), 5 noise, 6 sine.
+//
+// Every waveform except the band-limited triangle carries a very small noise floor (0.001 x a
+// uniform draw in [-0.125, 0.125)), a touch of analog grit that also keeps filters from settling into
+// exact denormal-prone silence.
+class Oscillator
+{
+public:
+    // Waveform numbers, as stored in `waveform`.
+    enum Waveform : int
+    {
+        triangle = 0,
+        saw = 1,
+        square = 2,
+        narrowPulse = 3,
+        variablePulse = 4,
+        noise = 5,
+        sine = 6
+    };
+
+    static constexpr int numWaveforms = 7;
+    static constexpr double halfPeriod = juce::MathConstants<double>::pi; // radians
+    static constexpr double period = juce::MathConstants<double>::twoPi;  // radians
+    static constexpr double defaultFrequency = 440.0;                     // Hz
+    static constexpr double noiseLevel = 0.001;    // gain of the noise floor added to the waveforms
+    static constexpr double noiseWaveGain = 1.683; // gain of waveform 5 (noise) before the floor
+
+    // Process-wide sample rate (Hz) shared by every oscillator; the engine sets it before preparing
+    // its voices. Increments computed before a change keep the old rate until recomputed.
+    static double mSampleRate;
+
+    // Frequency 440 Hz, phase 0, waveform 0, pulse width 0, randomly seeded noise generator.
+    Oscillator();
+    virtual ~Oscillator() = default;
+
+    // Returns the next output sample (about -1..1) and advances the phase by one increment.
+    virtual double nextSample() noexcept;
+
+    // Sets `frequency` (Hz) and recomputes `increment` = 2 pi f / mSampleRate with f clamped to
+    // 0..mSampleRate/2 (so the phase never moves more than pi per sample).
+    void setFrequency (double newFrequencyHz) noexcept;
+
+    // Recomputes `increment` from the current `frequency` and mSampleRate (after a sample-rate change).
+    void updateIncrement() noexcept;
+
+    // Selects waveform 0..6 (values outside are clamped).
+    void setWaveform (int newWaveform) noexcept;
+
+    // Pulse width for waveform 4: the pulse is low for width / 2 of the cycle (0..2; 1 = square).
+    void setPulseWidth (float newPulseWidth) noexcept { pulseWidth = newPulseWidth; }
+
+    // Phase back to 0 and the triangle's integrator state cleared (used when a voice goes idle).
+    void resetPhase() noexcept;
+
+    // The increment (radians per sample) for a frequency at the current process-wide sample rate.
+    static double incrementFor (double frequencyHz) noexcept;
+
+    // Plain state, written directly by the voice where that is simpler than a setter.
+    float pulseWidth = 0.0f;             // waveform 4 width, 0..2
+    int waveform = triangle;             // 0..6
+    double frequency = defaultFrequency; // Hz
+    double phase = 0.0;                  // radians, 0 <= phase < 2 pi
+    double increment = 0.0;              // radians per sample, 0..pi
+    double lastOutput = 0.0;             // integrator state of the band-limited triangle
+
+protected:
+    // Next uniform draw in [-0.125, 0.125).
+    double nextNoise() noexcept { return random.nextFloat() * 0.25 - 0.125; }
+
+    // Advances the phase by one increment, folding it back into 0..2 pi.
+    void advancePhase() noexcept
+    {
+        phase += increment;
+        while (phase >= period)
+            phase -= period;
+    }
+
+    juce::Random random;
+};
