@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <vector>
+
+class SynthVoice;
+
+// The engine's note dispatcher. It keeps the framework's voice bookkeeping (age stamps, pedals,
+// stealing) but changes three rules: in mono routing every note goes to voice 0, which keeps its own
+// held-note stack; every release tells the voice which note was let go; and all-notes-off releases
+// every note number so mono stacks are emptied.
+class VireoSynthesiser : public juce::Synthesiser
+{
+public:
+    // Shortest sub-block between MIDI events, in samples (not strict: the first may be shorter).
+    static constexpr int minimumSubBlock = 32;
+    // Note numbers released by allNotesOff: 0..126.
+    static constexpr int numReleasedNotes = 127;
+
+    VireoSynthesiser();
+
+    // Adds a voice; the synthesiser owns and deletes it. Call before audio starts.
+    void addSynthVoice (SynthVoice* voice);
+
+    // Number of voices added with addSynthVoice.
+    int getNumSynthVoices() const noexcept { return (int) synthVoices.size(); }
+    // Voice by index (0..getNumSynthVoices() - 1).
+    SynthVoice* getSynthVoice (int index) const noexcept { return synthVoices[(size_t) index]; }
+
+    // True: every note is played by voice 0 (mono mode). Written by the processor.
+    std::atomic<bool> monoRouting{ true };
+
+    void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
+    void noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff) override;
+    // Releases every note number 0..126 on the voices of the channel (all voices when midiChannel < 1)
+    // and lifts the sustain pedal state.
+    void allNotesOff (int midiChannel, bool allowTailOff) override;
+    void handleSustainPedal (int midiChannel, bool isDown) override;
+
+    // The framework's recursive lock around note dispatch and rendering.
+    const juce::CriticalSection& getLock() const noexcept { return lock; }
+
+private:
+    std::vector<SynthVoice*> synthVoices;
+    uint32_t sustainedChannels = 0; // bit n set while the sustain pedal of channel n is down
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VireoSynthesiser)
+};
