@@ -1,7 +1,7 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
+#include <cstddef>
 
 // The notes held down on a mono voice, most recent on top. Releasing the top note hands the voice
 // back to the note held before it. Fixed storage: pushing and removing never allocate.
@@ -30,7 +30,7 @@ public:
     bool isEmpty() const noexcept { return count == 0; }
     int size() const noexcept { return count; }
     // The most recent entry; only meaningful when the stack is not empty.
-    Entry top() const noexcept { return entries[(size_t) (count > 0 ? count - 1 : 0)]; }
+    Entry top() const noexcept { return entries[(std::size_t) (count > 0 ? count - 1 : 0)]; }
 
 private:
     std::array<Entry, capacity> entries{};

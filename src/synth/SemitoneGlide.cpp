@@ -1,0 +1,46 @@
+#include "synth/SemitoneGlide.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double referenceHz = 440.0; // A4
+constexpr double referenceNote = 69.0;
+} // namespace
+
+void SemitoneGlide::prepare (double newSampleRate) noexcept
+{
+    if (newSampleRate > 0.0)
+        sampleRate = newSampleRate;
+}
+
+void SemitoneGlide::jumpTo (double frequencyHz) noexcept
+{
+    frequency = frequencyHz;
+    progressOctaves = 0.0;
+}
+
+double SemitoneGlide::nextSample (double targetHz, double startHz, double glideSeconds) noexcept
+{
+    // A start that is not a real pitch (silence before the first note) cannot be glided from.
+    const bool startIsPitch = startHz > 0.0 && std::isfinite (startHz);
+
+    if (!(glideSeconds > 0.0) || targetHz == startHz || targetHz == frequency || !startIsPitch)
+    {
+        jumpTo (targetHz);
+        return frequency;
+    }
+
+    const double direction = startHz < targetHz ? 1.0 : -1.0;
+    progressOctaves += direction / (2.0 * sampleRate * (glideSeconds + minimumGlideSeconds));
+
+    // The continuous glide position, truncated to whole semitones: a glissando, not a portamento.
+    const double note =
+        std::trunc (12.0 * std::log2 (startHz * std::exp2 (progressOctaves) / referenceHz) + referenceNote);
+    frequency = referenceHz * std::exp2 ((note - referenceNote) / 12.0);
+
+    if ((direction > 0.0 && frequency >= targetHz) || (direction < 0.0 && frequency <= targetHz))
+        frequency = targetHz;
+
+    return frequency;
+}

@@ -1,0 +1,286 @@
+#include "synth/SynthVoice.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace
+{
+// Raw parameter value, or a fallback when the voice was built without that parameter.
+float load (const std::atomic<float>* value, float fallback) noexcept
+{
+    return value != nullptr ? value->load (std::memory_order_relaxed) : fallback;
+}
+
+float load (const float* value, float fallback) noexcept
+{
+    return value != nullptr ? *value : fallback;
+}
+
+// Choice index held in a float, clamped to 0..4 (the five wave choices).
+int waveChoice (float rawValue) noexcept
+{
+    return std::clamp ((int) std::lround (rawValue), 0, 4);
+}
+
+constexpr float defaultWaveChoice = 3.0f; // "Saw" on both oscillators
+constexpr float defaultFm = 0.5f;         // FM knob centred: no FM
+constexpr float defaultSyncedAttack = 0.1f;
+constexpr float choiceOnThreshold = 0.5f; // "Off"/"On" choices: index 1 = on
+
+// Osc 2's waveform for each choice, counted from the end of the list ("Tri" first): noise in place
+// of the variable pulse.
+constexpr std::array<int, 5> osc2Waveforms{ Oscillator::triangle, Oscillator::saw, Oscillator::square,
+                                            Oscillator::narrowPulse, Oscillator::noise };
+
+constexpr double envelopeToFilter = 1.5;  // filter sweep per unit of depth x envelope
+constexpr double highFmRatio = 2.0;       // modulator at twice the note (FM knob above centre)
+constexpr double lowFmRatio = 0.5;        // modulator an octave below the note (knob below centre)
+constexpr double lowestLowFmHz = 20.0;    // the low ratio never drops into sub-audio wobble
+constexpr double lowBandLimitHz = 1000.0; // below: carrier at 10 x the modulator
+constexpr double midBandLimitHz = 4000.0; // below: carrier at 2 x; above: carrier silent
+constexpr double lowBandCarrierRatio = 10.0;
+constexpr double midBandCarrierRatio = 2.0;
+constexpr double fmLayerGain = 0.5 * 0.15; // FM layer sits well under the oscillators
+constexpr double highFmWeight = 0.4;       // the bright high-ratio FM needs less level
+constexpr double lowFmWeight = 0.55;
+constexpr double pulseWidthReferenceHz = 100.0; // above this the pulse narrows with pitch
+} // namespace
+
+SynthVoice::SynthVoice (std::atomic<float>* osc1WaveType, std::atomic<float>* osc2WaveType,
+                        std::atomic<float>* glideMod, std::atomic<float>* fm, std::atomic<float>* snap,
+                        std::atomic<float>* attack, std::atomic<float>* decay, std::atomic<float>* release,
+                        std::atomic<float>* slope, const float* osc1OctaveFactor,
+                        const float* osc2OctaveFactor, const float* syncedAttackSeconds,
+                        juce::AudioBuffer<float>* modulationArrays)
+    : osc1WaveTypeParam (osc1WaveType)
+    , osc2WaveTypeParam (osc2WaveType)
+    , glideParam (glideMod)
+    , fmParam (fm)
+    , snapParam (snap)
+    , attackParam (attack)
+    , decayParam (decay)
+    , releaseParam (release)
+    , slopeParam (slope)
+    , osc1Octave (osc1OctaveFactor)
+    , osc2Octave (osc2OctaveFactor)
+    , syncedAttack (syncedAttackSeconds)
+    , modulation (modulationArrays)
+{
+    fmModulator.setWaveform (Oscillator::sine);
+    fmCarrier.setWaveform (Oscillator::sine);
+    voiceBuffer.setSize (1, 512); // replaced by prepare(); lets an unprepared voice render safely
+}
+
+void SynthVoice::prepare (double newSampleRate, int maximumBlockSize)
+{
+    if (newSampleRate > 0.0)
+        sampleRate = newSampleRate;
+
+    envelope.prepare (sampleRate);
+    glide.prepare (sampleRate);
+    filter.prepare (sampleRate);
+    outputFilter.reset();
+    oscData.prepare (sampleRate);
+
+    for (auto* osc : { &osc1, &osc2, &fmModulator, &fmCarrier })
+        osc->updateIncrement();
+    fmModulator.setWaveform (Oscillator::sine);
+    fmCarrier.setWaveform (Oscillator::sine);
+
+    voiceBuffer.setSize (1, std::max (1, maximumBlockSize), false, true, false);
+    firstBlock = true;
+}
+
+bool SynthVoice::canPlaySound (juce::SynthesiserSound* sound)
+{
+    return sound != nullptr;
+}
+
+void SynthVoice::triggerNote (int soundingNote, float velocity) noexcept
+{
+    oscData.velocity = velocity;
+    oscData.setWaveFrequency (soundingNote);
+    envelope.noteOn();
+    glide.restart(); // a new glide runs from its own start, not from where an unfinished one stood
+}
+
+void SynthVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int)
+{
+    if (polyMode)
+    {
+        oscData.glideStartFrequency = OscData::noteToFrequency (oscData.lastNote);
+        oscData.lastNote = midiNoteNumber + noteOffset;
+    }
+    else
+    {
+        heldNotes.push (midiNoteNumber, juce::roundToInt (velocity * 127.0f));
+    }
+
+    triggerNote (midiNoteNumber + noteOffset, velocity);
+}
+
+void SynthVoice::stopNote (float velocity, bool allowTailOff, int releasedNote)
+{
+    juce::ignoreUnused (velocity);
+
+    if (polyMode)
+    {
+        releaseEnvelope();
+    }
+    else
+    {
+        const bool wasOnTop = heldNotes.remove (releasedNote);
+
+        if (heldNotes.isEmpty())
+            releaseEnvelope();
+        else if (wasOnTop)
+        {
+            // Back to the note held before: a fresh attack, gliding from the released note.
+            const auto previous = heldNotes.top();
+            triggerNote (previous.note + noteOffset, (float) previous.velocity / 127.0f);
+        }
+    }
+
+    if (!allowTailOff || envelope.isIdle())
+        clearCurrentNote();
+}
+
+void SynthVoice::stopNote (float velocity, bool allowTailOff)
+{
+    stopNote (velocity, allowTailOff, getCurrentlyPlayingNote());
+}
+
+void SynthVoice::startRelease() noexcept
+{
+    releaseEnvelope();
+}
+
+void SynthVoice::releaseEnvelope() noexcept
+{
+    envelope.setReleaseTime (load (releaseParam, (float) VoiceEnvelope::defaultReleaseSeconds));
+    envelope.noteOff();
+}
+
+void SynthVoice::updateWaveforms() noexcept
+{
+    // Choices are listed from "PWM"/"Noise" down to "Tri"; waveform numbers run the other way.
+    osc1.setWaveform (4 - waveChoice (load (osc1WaveTypeParam, defaultWaveChoice)));
+    osc2.setWaveform (osc2Waveforms[(size_t) (4 - waveChoice (load (osc2WaveTypeParam, defaultWaveChoice)))]);
+}
+
+void SynthVoice::resetOscillatorPhases() noexcept
+{
+    for (auto* osc : { &osc1, &osc2, &fmModulator, &fmCarrier })
+        osc->resetPhase();
+}
+
+void SynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
+{
+    if (!isVoiceActive() || numSamples <= 0 || outputBuffer.getNumChannels() < 1)
+        return;
+
+    // Never read past the modulation arrays or write past the output.
+    if (modulation == nullptr || modulation->getNumChannels() < numModulationArrays || startSample < 0)
+        return;
+    numSamples = std::min ({ numSamples, modulation->getNumSamples() - startSample,
+                             outputBuffer.getNumSamples() - startSample });
+    if (numSamples <= 0 || voiceBuffer.getNumSamples() <= 0)
+        return;
+
+    updateWaveforms();
+    const bool poly = polyMode;
+    if (poly != lastPolyMode)
+    {
+        heldNotes.clear();
+        lastPolyMode = poly;
+    }
+
+    if (firstBlock)
+        oscData.glideStartFrequency = oscData.targetFrequency;
+
+    const bool snapOn = load (snapParam, 0.0f) >= choiceOnThreshold;
+    envelope.setAttackTime (snapOn ? load (syncedAttack, defaultSyncedAttack)
+                                   : load (attackParam, (float) VoiceEnvelope::defaultAttackSeconds));
+    envelope.setDecayTime (load (decayParam, (float) VoiceEnvelope::defaultDecaySeconds));
+    envelope.setReleaseTime (load (releaseParam, (float) VoiceEnvelope::defaultReleaseSeconds));
+
+    for (int done = 0; done < numSamples;)
+    {
+        const int chunk = std::min (numSamples - done, voiceBuffer.getNumSamples());
+        renderChunk (outputBuffer, startSample + done, chunk);
+        done += chunk;
+    }
+
+    firstBlock = false;
+
+    if (envelope.isIdle())
+    {
+        clearCurrentNote();
+        resetOscillatorPhases();
+    }
+}
+
+void SynthVoice::renderChunk (juce::AudioBuffer<float>& outputBuffer, int startSample,
+                              int numSamples) noexcept
+{
+    std::array<const float*, numModulationArrays> m{};
+    for (int row = 0; row < numModulationArrays; ++row)
+        m[(size_t) row] = modulation->getReadPointer (row, startSample);
+
+    const double glideSeconds = load (glideParam, 0.0f);
+    const bool keyFollow = load (slopeParam, 0.0f) >= choiceOnThreshold;
+    const double octave1 = load (osc1Octave, 1.0f);
+    auto* out = voiceBuffer.getWritePointer (0);
+    double oscOneHz = 0.0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double level = envelope.nextSample (m[sustainLevel][i]);
+        const double envelopeAmount = m[filterEnvDepth][i] * level * envelopeToFilter;
+
+        // Pitch: glissando towards the note, then the pitch wheel and each oscillator's ratio.
+        const double target = oscData.targetFrequency;
+        const double noteHz =
+            glide.nextSample (target, oscData.glideStartFrequency, glideSeconds) * m[pitchWheel][i];
+        oscOneHz = noteHz * m[osc1Ratio][i];
+        const double oscTwoHz = noteHz * m[osc2Ratio][i];
+
+        // FM layer: a sine carrier pushed around by a sine modulator, bright band by band.
+        const double fmAmountNow = m[fmAmount][i];
+        const bool highFm = m[fmValue][i] > 0.5f;
+        double modulatorHz = m[fmRatio][i] * octave1 * noteHz * (highFm ? highFmRatio : lowFmRatio);
+        if (!highFm)
+            modulatorHz = std::max (lowestLowFmHz, modulatorHz);
+        const double carrierRatio = modulatorHz < lowBandLimitHz   ? lowBandCarrierRatio
+                                    : modulatorHz < midBandLimitHz ? midBandCarrierRatio
+                                                                   : 0.0;
+        fmModulator.setFrequency (modulatorHz);
+        const double modulatorOut = fmModulator.nextSample();
+        fmCarrier.setFrequency (carrierRatio * modulatorHz * (1.0 + fmAmountNow * modulatorOut));
+        const double fmLayer =
+            (highFm ? highFmWeight : lowFmWeight) * fmAmountNow * fmLayerGain * fmCarrier.nextSample();
+
+        // Oscillators: the variable pulse narrows above 100 Hz so its tone stays even up the keys.
+        const double widthScale = oscOneHz >= pulseWidthReferenceHz ? pulseWidthReferenceHz / oscOneHz : 1.0;
+        osc1.setPulseWidth ((float) (m[pulseWidthBase][i] * widthScale));
+        osc1.setFrequency (oscOneHz);
+        osc2.setFrequency (oscTwoHz);
+        const double a1 = oscillatorGain * osc1.nextSample();
+        const double a2 = oscillatorGain * osc2.nextSample();
+
+        const double mix = m[oscMix][i];
+        const double pre = fmLayer + m[mixCompensation][i] * (mix * a1 + (1.0 - mix) * a2);
+
+        filter.updateCutoff (m[cutoffHz][i], envelopeAmount, keyFollow, target);
+        const double filtered = filter.processSample (pre, m[resonance][i]);
+        const double sine = filter.nextSelfOscillationSample();
+
+        const double voiceOut = (m[filteredWeight][i] * filtered + m[sineWeight][i] * sine) *
+                                oscData.levelSmoother.getNextValue() * level;
+        out[i] = (float) outputFilter.processSample (voiceOut);
+    }
+
+    displayFrequency.store (oscOneHz * displayFrequencyScale, std::memory_order_relaxed);
+    outputBuffer.addFrom (0, startSample, voiceBuffer, 0, 0, numSamples, outputGain);
+}
