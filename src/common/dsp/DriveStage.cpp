@@ -1,0 +1,88 @@
+#include "common/dsp/DriveStage.h"
+
+#include <cmath>
+
+namespace
+{
+// The distorted copy is band-limited by fixed per-sample coefficients (deliberately not scaled by
+// the sample rate): three gentle one-pole low-passes take the fizz off, a one-pole high-pass keeps
+// the low end out of the saturator.
+constexpr float lowpassInput = 0.39483434f;
+constexpr float lowpassFeedback = 0.60516566f;
+constexpr float highpassFeedback = 0.959f;
+
+// Steepness of the two curves: the overdrive bites early, the circuit's positive half barely bends.
+constexpr double overdriveSteepness = 3.6;
+constexpr double circuitSteepness = 0.085;
+// Both curves peak a little below full scale.
+constexpr double curveCeiling = 0.94;
+// The overdrive curve sits 2 dB lower than the circuit curve in the blend.
+constexpr double overdriveLevel = 0.8;
+// Weight of the distorted copy per unit of drive above 1 (0.29 at full drive).
+constexpr double wetPerDrive = 0.01;
+} // namespace
+
+DriveStage::DriveStage()
+{
+    // Start at "no drive", so the very first ramp never passes through a zero drive amount.
+    drive.setCurrentAndTargetValue (minDrive);
+}
+
+void DriveStage::prepare (double sampleRate, int /*maximumBlockSize*/)
+{
+    drive.reset (sampleRate, rampSeconds);
+    mode.reset (sampleRate, rampSeconds);
+    drive.setTargetValue (minDrive);
+}
+
+void DriveStage::setParameters (float driveAmount, float newMode) noexcept
+{
+    drive.setTargetValue (juce::jlimit (minDrive, maxDrive, driveAmount));
+    mode.setTargetValue (newMode);
+}
+
+void DriveStage::reset() noexcept
+{
+    channelStates = {};
+}
+
+float DriveStage::processSample (float x, float g, float m, ChannelState& state) noexcept
+{
+    float lp = x;
+
+    for (auto& y : state.lowpass)
+    {
+        y = lowpassInput * lp + lowpassFeedback * y;
+        lp = y;
+    }
+
+    const float h = highpassFeedback * state.highpassOut + (lp - state.highpassIn);
+    state.highpassIn = lp;
+    state.highpassOut = h;
+
+    const double d = h * g;
+    const double gd = g;
+    const double overdrive =
+        curveCeiling * std::tanh (overdriveSteepness * d) / std::tanh (overdriveSteepness * gd);
+    const double circuit =
+        d >= 0.0 ? curveCeiling * std::tanh (circuitSteepness * d) / std::tanh (circuitSteepness * gd)
+                 : overdrive;
+
+    const double md = m;
+    return (float) ((double) x +
+                    (gd - 1.0) * wetPerDrive * ((1.0 - md) * overdriveLevel * overdrive + md * circuit));
+}
+
+void DriveStage::process (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    numChannels = juce::jmin (numChannels, (int) channelStates.size());
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float g = drive.getNextValue();
+        const float m = mode.getNextValue();
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            channels[ch][i] = processSample (channels[ch][i], g, m, channelStates[(size_t) ch]);
+    }
+}

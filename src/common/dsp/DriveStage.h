@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+
+// Adds a band-limited, saturated copy of the signal on top of the untouched dry signal. Two curves
+// are offered and cross-faded by the mode control: a symmetric overdrive and an asymmetric "circuit"
+// curve that is soft on the positive half-wave and hard on the negative one.
+class DriveStage
+{
+public:
+    // Lowest and highest drive amount (1 = no drive).
+    static constexpr float minDrive = 1.0f;
+    static constexpr float maxDrive = 30.0f;
+    // Ramp of both the drive amount and the mode cross-fade, in seconds.
+    static constexpr double rampSeconds = 0.1;
+
+    DriveStage();
+
+    // Sets the ramp lengths for a new sample rate (Hz) and heads the drive back to 1. The filter
+    // memories are kept; call reset() to clear them.
+    void prepare (double sampleRate, int maximumBlockSize);
+
+    // Per-block targets: drive amount 1..30 (clamped) and mode 0 = overdrive .. 1 = circuit.
+    void setParameters (float driveAmount, float mode) noexcept;
+
+    // Works in place on one or two channels; a single channel uses the left channel's memory.
+    void process (float* const* channels, int numChannels, int numSamples) noexcept;
+
+    // Clears the band-limiting filter memories.
+    void reset() noexcept;
+
+private:
+    struct ChannelState
+    {
+        std::array<float, 3> lowpass{}; // the three one-pole low-pass outputs
+        float highpassIn = 0.0f;        // previous input of the one-pole high-pass
+        float highpassOut = 0.0f;       // previous output of the one-pole high-pass
+    };
+
+    float processSample (float x, float g, float m, ChannelState& state) noexcept;
+
+    juce::SmoothedValue<float> drive, mode;
+    std::array<ChannelState, 2> channelStates{};
+};

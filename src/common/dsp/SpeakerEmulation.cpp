@@ -1,0 +1,204 @@
+#include "common/dsp/SpeakerEmulation.h"
+
+#if VIREO_HAS_ASSETS
+#include "BinaryData.h"
+#endif
+
+#include <cmath>
+
+namespace
+{
+// A barely-there room: almost no size, fully damped, so it adds air without an audible tail. With the
+// framework's scaling this is unity dry plus the room at 0.06.
+juce::Reverb::Parameters roomParameters()
+{
+    juce::Reverb::Parameters p;
+    p.roomSize = 0.001f;
+    p.damping = 1.0f;
+    p.wetLevel = 0.02f;
+    p.dryLevel = 0.5f;
+    p.width = 1.0f;
+    p.freezeMode = 0.0f;
+    return p;
+}
+
+// Below this level a sample is treated as silence and gets no noise.
+constexpr double noiseGate = 0.0001;
+// The noise is centred uniform noise (+-0.125), scaled by the sample's level and by the switch.
+constexpr double noiseSpread = 0.25;
+constexpr double noiseCentre = 0.125;
+constexpr double noiseDepth = 0.025 * 0.55;
+// The saturator takes half the signal in and gives 2.5 times the curve out.
+constexpr double saturatorInput = 0.5;
+constexpr double saturatorOutput = 2.5;
+} // namespace
+
+SpeakerEmulation::SpeakerEmulation (Variant v)
+    : variant (v)
+{
+    room.setParameters (roomParameters());
+}
+
+SpeakerEmulation::ImpulseResponse SpeakerEmulation::chooseImpulseResponse (Variant v,
+                                                                           double sampleRate) noexcept
+{
+    if (v == Variant::synth)
+        return (sampleRate == 88200.0 || sampleRate == 96000.0) ? ImpulseResponse::ir96k
+                                                                : ImpulseResponse::ir44k;
+
+    if (sampleRate <= 44100.0)
+        return ImpulseResponse::ir44k;
+    if (sampleRate == 48000.0)
+        return ImpulseResponse::ir48k;
+    if (sampleRate == 88200.0)
+        return ImpulseResponse::ir88k;
+    if (sampleRate == 96000.0)
+        return ImpulseResponse::ir96k;
+    if (sampleRate > 96000.0)
+        return ImpulseResponse::ir192k;
+    return ImpulseResponse::ir44k;
+}
+
+SpeakerEmulation::EmbeddedFile SpeakerEmulation::getEmbeddedFile (ImpulseResponse response) noexcept
+{
+#if VIREO_HAS_ASSETS
+    switch (response)
+    {
+        case ImpulseResponse::ir44k:
+            return { VireoBinary::ImpulseResponse44k_wav, (size_t) VireoBinary::ImpulseResponse44k_wavSize };
+        case ImpulseResponse::ir48k:
+            return { VireoBinary::ImpulseResponse48k_wav, (size_t) VireoBinary::ImpulseResponse48k_wavSize };
+        case ImpulseResponse::ir88k:
+            return { VireoBinary::ImpulseResponse88k_wav, (size_t) VireoBinary::ImpulseResponse88k_wavSize };
+        case ImpulseResponse::ir96k:
+            return { VireoBinary::ImpulseResponse96k_wav, (size_t) VireoBinary::ImpulseResponse96k_wavSize };
+        case ImpulseResponse::ir192k:
+            return { VireoBinary::ImpulseResponse192k_wav,
+                     (size_t) VireoBinary::ImpulseResponse192k_wavSize };
+    }
+#else
+    juce::ignoreUnused (response);
+#endif
+    return {};
+}
+
+void SpeakerEmulation::prepare (double sampleRate, int maximumBlockSize, int numChannels)
+{
+    const auto channels = (juce::uint32) juce::jlimit (1, 2, numChannels);
+    const juce::dsp::ProcessSpec spec{ sampleRate, (juce::uint32) juce::jmax (1, maximumBlockSize),
+                                       channels };
+
+    chosen = chooseImpulseResponse (variant, sampleRate);
+    const auto file = getEmbeddedFile (chosen);
+    if (file.data != nullptr)
+    {
+        convolution.loadImpulseResponse (file.data, file.size, juce::dsp::Convolution::Stereo::no,
+                                         juce::dsp::Convolution::Trim::no, impulseResponseSamples,
+                                         juce::dsp::Convolution::Normalise::yes);
+        convolution.reset();
+    }
+    convolution.prepare (spec);
+
+    // The mixer starts settled at the switch's position, so a unit that is off from the start is
+    // skipped from the very first block instead of fading out of the full wet path.
+    mixer.prepare (spec);
+    mixer.setWetMixProportion (juce::jlimit (0.0f, 1.0f, switchValue));
+    mixer.setRampLength (variant == Variant::fxStrip ? fxStripMixerRampSeconds
+                                                     : juce::dsp::DryWet<float>::defaultRampSeconds);
+    mixer.setWetLatency ((float) convolution.getLatency());
+
+    room.setSampleRate (sampleRate);
+    room.setParameters (roomParameters());
+
+    switchSmoother.reset (sampleRate, switchRampSeconds);
+    switchSmoother.setCurrentAndTargetValue (switchValue);
+
+    maxBlockSize = (int) spec.maximumBlockSize;
+    preparedChannels = (int) channels;
+    switchBuffer.assign ((size_t) maxBlockSize, 0.0f);
+    prepared = true;
+}
+
+void SpeakerEmulation::process (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    process (
+        juce::dsp::AudioBlock<float> (channels, (size_t) juce::jmax (0, numChannels), (size_t) numSamples));
+}
+
+void SpeakerEmulation::process (juce::dsp::AudioBlock<float> block) noexcept
+{
+    if (!prepared)
+        return;
+
+    block = block.getSubsetChannelBlock (0, juce::jmin ((size_t) preparedChannels, block.getNumChannels()));
+
+    // Hosts may hand over more than they announced; the stored buffers are only that long.
+    for (size_t start = 0; start < block.getNumSamples(); start += (size_t) maxBlockSize)
+        processChunk (
+            block.getSubBlock (start, juce::jmin ((size_t) maxBlockSize, block.getNumSamples() - start)));
+}
+
+void SpeakerEmulation::processChunk (juce::dsp::AudioBlock<float> block) noexcept
+{
+    const int numChannels = (int) block.getNumChannels();
+    const int numSamples = (int) block.getNumSamples();
+    if (numChannels == 0 || numSamples == 0)
+        return;
+
+    switchSmoother.setTargetValue (switchValue);
+
+    if (variant == Variant::fxStrip)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float s = switchSmoother.getNextValue();
+            switchBuffer[(size_t) i] = s;
+            mixer.setWetMixProportion (juce::jlimit (0.0f, 1.0f, s));
+        }
+    }
+    else
+    {
+        mixer.setWetMixProportion (juce::jlimit (0.0f, 1.0f, switchValue));
+    }
+
+    // Off and settled: the block passes untouched and the whole unit is skipped.
+    if (mixer.getWetGain().getNextValue() <= 0.0f)
+        return;
+
+    if (numChannels >= 2)
+        room.processStereo (block.getChannelPointer (0), block.getChannelPointer (1), numSamples);
+    else
+        room.processMono (block.getChannelPointer (0), numSamples);
+
+    mixer.pushDrySamples (block);
+
+    juce::dsp::ProcessContextReplacing<float> context (block);
+    convolution.process (context);
+    block.multiplyBy (cabinetGain);
+
+    // In the synthesizer the saturation depth follows the switch ramp sample by sample here.
+    if (variant == Variant::synth)
+        for (int i = 0; i < numSamples; ++i)
+            switchBuffer[(size_t) i] = switchSmoother.getNextValue();
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto* samples = block.getChannelPointer ((size_t) ch);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double x = samples[i];
+            const double s = switchBuffer[(size_t) i];
+            const double level = std::abs (x);
+
+            double hiss = 0.0;
+            if (level > noiseGate)
+                hiss =
+                    (noise.nextDouble() * noiseSpread - noiseCentre) * (s * s * s * s * level * noiseDepth);
+
+            samples[i] = (float) (saturatorOutput * std::tanh (hiss + x * saturatorInput * s));
+        }
+    }
+
+    mixer.mixWetSamples (block);
+}

@@ -1,0 +1,98 @@
+#include "common/dsp/ToneShelves.h"
+
+#include <cmath>
+
+namespace
+{
+// Both shelves are very broad: the cookbook slope term 2*sqrt(A)*alpha is taken as sqrt(A)*sin(w0)/Q
+// with Q = 0.1, so each shelf eases in over several octaves instead of forming a step.
+constexpr float shelfQ = 0.1f;
+} // namespace
+
+ToneShelves::ToneShelves()
+{
+    compensation.setCurrentAndTargetValue (1.0f);
+}
+
+float ToneShelves::compensationFor (float dark, float bright) noexcept
+{
+    return 1.0f / (0.5f * std::sqrt (dark) + 0.5f * std::sqrt (bright));
+}
+
+void ToneShelves::prepare (double sampleRate, int /*maximumBlockSize*/)
+{
+    darkDb.reset (sampleRate, gainRampSeconds);
+    brightDb.reset (sampleRate, gainRampSeconds);
+    compensation.reset (sampleRate, compensationRampSeconds);
+    compensation.setCurrentAndTargetValue (compensationFor (currentDark, currentBright));
+
+    const float lowW0 = (float) (juce::MathConstants<double>::twoPi * lowShelfHz / sampleRate);
+    const float highW0 = (float) (juce::MathConstants<double>::twoPi * highShelfHz / sampleRate);
+    lowCos = std::cos (lowW0);
+    lowSin = std::sin (lowW0);
+    highCos = std::cos (highW0);
+    highSin = std::sin (highW0);
+}
+
+void ToneShelves::setParameters (float dark, float bright) noexcept
+{
+    currentDark = juce::jlimit (minGain, maxGain, dark);
+    currentBright = juce::jlimit (minGain, maxGain, bright);
+    darkDb.setTargetValue (20.0f * std::log10 (currentDark));
+    brightDb.setTargetValue (20.0f * std::log10 (currentBright));
+    compensation.setTargetValue (compensationFor (currentDark, currentBright));
+}
+
+void ToneShelves::reset() noexcept
+{
+    channelStates = {};
+}
+
+ToneShelves::Biquad ToneShelves::lowShelf (float dB) const noexcept
+{
+    const float A = std::pow (10.0f, dB / 40.0f);
+    const float slope = std::sqrt (A) * lowSin / shelfQ;
+    const float a0 = (A + 1.0f) + (A - 1.0f) * lowCos + slope;
+
+    Biquad c;
+    c.b0 = A * ((A + 1.0f) - (A - 1.0f) * lowCos + slope) / a0;
+    c.b1 = 2.0f * A * ((A - 1.0f) - (A + 1.0f) * lowCos) / a0;
+    c.b2 = A * ((A + 1.0f) - (A - 1.0f) * lowCos - slope) / a0;
+    c.a1 = -2.0f * ((A - 1.0f) + (A + 1.0f) * lowCos) / a0;
+    c.a2 = ((A + 1.0f) + (A - 1.0f) * lowCos - slope) / a0;
+    return c;
+}
+
+ToneShelves::Biquad ToneShelves::highShelf (float dB) const noexcept
+{
+    const float A = std::pow (10.0f, dB / 40.0f);
+    const float slope = std::sqrt (A) * highSin / shelfQ;
+    const float a0 = (A + 1.0f) - (A - 1.0f) * highCos + slope;
+
+    Biquad c;
+    c.b0 = A * ((A + 1.0f) + (A - 1.0f) * highCos + slope) / a0;
+    c.b1 = -2.0f * A * ((A - 1.0f) + (A + 1.0f) * highCos) / a0;
+    c.b2 = A * ((A + 1.0f) + (A - 1.0f) * highCos - slope) / a0;
+    c.a1 = 2.0f * ((A - 1.0f) - (A + 1.0f) * highCos) / a0;
+    c.a2 = ((A + 1.0f) - (A - 1.0f) * highCos - slope) / a0;
+    return c;
+}
+
+void ToneShelves::process (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    numChannels = juce::jmin (numChannels, (int) channelStates.size());
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const Biquad low = lowShelf (darkDb.getNextValue());
+        const Biquad high = highShelf (brightDb.getNextValue());
+        const float gain = compensation.getNextValue();
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto& state = channelStates[(size_t) ch];
+            const float shelved = state.high.process (high, state.low.process (low, channels[ch][i]));
+            channels[ch][i] = shelved * gain;
+        }
+    }
+}
