@@ -1,0 +1,129 @@
+#include "common/dsp/StChorusV3Global.h"
+
+namespace
+{
+// Travel per cycle of the triangle LFO (-1 -> +1 -> -1): four units.
+constexpr float lfoUnitsPerCycle = 4.0f;
+// Two-stage DC blocking between and after the voice pairs, then a gentle high-pass.
+constexpr float dcBlockerCoefficient = 0.99896f;
+constexpr float highPassCoefficient = 0.995f;
+// One-pole low-pass on the wet sum (about 3.5 kHz at 44.1 kHz).
+constexpr float lowPassInput = 0.39483434f;
+constexpr float lowPassFeedback = 0.60516566f;
+// The wet sum is added at 0.22 x 1.8 = 0.396 of the level.
+constexpr double wetScale = 0.22;
+constexpr double wetDrive = 1.8;
+// Side gain of the widening: half the difference, raised by half again.
+constexpr float sideGain = 0.5f * 1.5f;
+// Chaos widening: the side grows by chaos x (2 .. 2.125), jittered per sample.
+constexpr float chaosSideBase = 2.0f;
+constexpr float chaosSideJitter = 0.125f;
+} // namespace
+
+StChorusV3Global::StChorusV3Global (float sampleRate, Widening wideningMode)
+    : voices{ StChorusV3 (sampleRate, 1.0f, lfoUnitsPerCycle * fastRateHz / sampleRate),
+              StChorusV3 (sampleRate, -1.0f, lfoUnitsPerCycle * fastRateHz / sampleRate),
+              StChorusV3 (sampleRate, -1.0f, lfoUnitsPerCycle * slowRateHz / sampleRate),
+              StChorusV3 (sampleRate, 1.0f, lfoUnitsPerCycle * slowRateHz / sampleRate) }
+    , widening (wideningMode)
+{
+    levelSmoother.reset (sampleRate, levelRampSeconds);
+    levelSmoother.setCurrentAndTargetValue (0.0f);
+    chaosSmoother.reset (sampleRate, chaosRampSeconds);
+    chaosSmoother.setCurrentAndTargetValue (0.0f);
+}
+
+void StChorusV3Global::setLfoIncrements (float voice1, float voice2, float voice3, float voice4) noexcept
+{
+    voices[0].setLfoIncrement (voice1);
+    voices[1].setLfoIncrement (voice2);
+    voices[2].setLfoIncrement (voice3);
+    voices[3].setLfoIncrement (voice4);
+}
+
+void StChorusV3Global::processFrame (float* left, float* right) noexcept
+{
+    const float a = voices[0].process (*left);
+    const float b = voices[1].process (*right);
+
+    const float a1 = dcLeft1.process (a, dcBlockerCoefficient);
+    const float b1 = dcRight1.process (b, dcBlockerCoefficient);
+
+    const float c = voices[2].process (*left) + a1;
+    const float e = voices[3].process (*right) + b1;
+
+    const float c2 = dcLeft2.process (c, dcBlockerCoefficient);
+    const float e2 = dcRight2.process (e, dcBlockerCoefficient);
+
+    const float h = highPassLeft.process (c2, highPassCoefficient);
+    lowPassLeft = lowPassInput * h + lowPassFeedback * lowPassLeft;
+    const float hr = highPassRight.process (e2, highPassCoefficient);
+    lowPassRight = lowPassInput * hr + lowPassFeedback * lowPassRight;
+
+    // The level advances once for each side; the sums are formed in double.
+    const float gL = levelSmoother.getNextValue();
+    *left = (float) ((double) *left + wetScale * (wetDrive * lowPassLeft * gL));
+    const float gR = levelSmoother.getNextValue();
+    *right = (float) ((double) *right + wetScale * (wetDrive * lowPassRight * gR));
+}
+
+void StChorusV3Global::process (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    if (numChannels < 1 || numSamples <= 0)
+        return;
+
+    levelSmoother.setTargetValue (level);
+
+    if (levelSmoother.getNextValue() <= 0.0f)
+        return;
+
+    float* left = channels[0];
+    float* right = numChannels > 1 ? channels[1] : channels[0];
+
+    for (int n = 0; n < numSamples; ++n)
+        processFrame (left + n, right + n);
+
+    const float v = levelSmoother.getNextValue();
+
+    if (numChannels > 1)
+    {
+        if (widening == Widening::chaos)
+            widenWithChaos (left, right, numSamples, v);
+        else
+            widenPlain (left, right, numSamples, v);
+    }
+
+    active = true;
+}
+
+void StChorusV3Global::widenPlain (float* left, float* right, int numSamples, float v) noexcept
+{
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const float l = left[n];
+        const float r = right[n];
+        const float mid = (l + r) * 0.5f;
+        const float side = (l - r) * sideGain;
+        left[n] = (mid + side) * v + (1.0f - v) * l;
+        right[n] = r * (1.0f - v) + (mid - side) * v;
+    }
+}
+
+void StChorusV3Global::widenWithChaos (float* left, float* right, int numSamples, float v) noexcept
+{
+    for (int n = 0; n < numSamples; ++n)
+    {
+        chaosSmoother.setTargetValue (chaos);
+        const float c1 = chaosSmoother.getNextValue();
+        const float k = chaosSideBase + chaosSideJitter * random.nextFloat();
+        const float c2 = chaosSmoother.getNextValue();
+
+        const float l = left[n];
+        const float r = right[n];
+        const float mid = (l + r) * 0.5f;
+        const float side = (l - r) * sideGain * (c1 * k + 1.0f);
+        const float thinnedMid = (1.0f - c2) * mid;
+        left[n] = l * (1.0f - v) + (thinnedMid + side) * v;
+        right[n] = r * (1.0f - v) + (thinnedMid - side) * v;
+    }
+}
