@@ -3,10 +3,12 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "synth/BatteryStage.h"
+#include "synth/DcBlockLowPass.h"
 #include "synth/MidiCCMap.h"
 #include "synth/SidechainPump.h"
 #include "synth/VireoSynthesiser.h"
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -213,19 +215,20 @@ private:
         float sampleRate = 44100.0f;
     };
 
-    void renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
-                      juce::AudioBuffer<float>& sidechainSource, int startSample, int numSamples);
+    void renderBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
+                      const juce::AudioBuffer<float>& sidechainSource);
     void handleBypass();
-    void scanMidi (const juce::MidiBuffer& midi, int startSample, int numSamples);
+    void scanMidi (const juce::MidiBuffer& midi);
     void handleController (int controller, int value);
     void setLearnParameter (int learnIndex, float normalisedValue);
-    void computeModulation (int numSamples);
-    void runOutputStages (float* left, float* right, int numSamples);
+    void computeModulation (int numSamples, bool firstBlockOfRun);
 
     juce::AudioProcessor& processor;
     juce::AudioProcessorValueTreeState& tree;
     int& sidechainOn;
     ParameterValues params;
+    // The learn list's parameter objects (index = learn number), looked up once.
+    std::array<juce::RangedAudioParameter*, 45> learnParameters{};
     double& tempoBpm;
     float& lfoFadeTime;
     float& chaosAmount;
@@ -257,11 +260,7 @@ private:
     juce::MidiBuffer chunkMidi; // events of one chunk when a block is longer than the prepared size
 
     // DC blocker and one-pole low-pass per output channel.
-    struct OutputFilter
-    {
-        float previousInput = 0.0f, previousOutput = 0.0f, lowpass = 0.0f;
-    };
-    OutputFilter outputFilters[2];
+    std::array<DcBlockLowPass<float>, 2> outputFilters;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalSynth)
 };

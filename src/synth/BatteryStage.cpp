@@ -1,0 +1,142 @@
+#include "synth/BatteryStage.h"
+
+#include <cmath>
+
+BatteryStage::BatteryStage()
+{
+    random.setSeedRandomly();
+}
+
+void BatteryStage::prepare (double sampleRate, int numChannels)
+{
+    levelA.reset (sampleRate, levelRampA);
+    levelB.reset (sampleRate, levelRampB);
+    saturation.reset (sampleRate, saturationRamp);
+    channels = juce::jlimit (1, maxChannels, numChannels);
+
+    // The voice filter's low-pass at fixed settings: cutoff 12 kHz (held below 0.92 x Nyquist),
+    // resonance 0.001, no envelope and key follow off, so its coefficients never change.
+    const double cutoff = juce::jlimit (10.0, 0.92 * sampleRate * 0.5, filterCutoff);
+    const double k = juce::jmax (2.0 * (1.0 - filterResonance), 0.001);
+    const double g = std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate);
+    const double a = 1.0 + k * g + g * g;
+    b0 = g * g / a;
+    b1 = 2.0 * b0;
+    b2 = b0;
+    a1 = 2.0 * (g * g - 1.0) / a;
+    a2 = (1.0 - k * g + g * g) / a;
+}
+
+void BatteryStage::setLevels (float batteryLevel, float driftNormalised) noexcept
+{
+    battery = batteryLevel;
+    drift = driftNormalised;
+}
+
+float BatteryStage::filter (LowpassState& s, float input) const noexcept
+{
+    const double x = input;
+    const double y1 = b0 * x + s.s1;
+    s.s1 = b1 * x - a1 * y1 + s.s2;
+    s.s2 = b2 * x - a2 * y1;
+
+    const double y2 = std::tanh (b0 * y1 + s.t1);
+    s.t1 = b1 * y1 - a1 * y2 + s.t2;
+    s.t2 = b2 * y1 - a2 * y2;
+    return (float) y2;
+}
+
+float BatteryStage::power (CachedPower& cache, float base, float exponent) noexcept
+{
+    if (base != cache.input)
+    {
+        cache.input = base;
+        cache.output = std::pow (base, exponent);
+    }
+
+    return cache.output;
+}
+
+float BatteryStage::powerOf40 (CachedPower& cache, float exponent) noexcept
+{
+    if (exponent != cache.input)
+    {
+        cache.input = exponent;
+        cache.output = std::pow (40.0f, exponent);
+    }
+
+    return cache.output;
+}
+
+void BatteryStage::process (float* const* channelData, int numChannels, int numSamples) noexcept
+{
+    levelA.setTargetValue (1.0f - battery);
+    levelB.setTargetValue (levelA.getNextValue());
+
+    if (numSamples <= 0 || numChannels <= 0)
+        return;
+
+    // A silent block with a full battery passes unchanged: nothing to saturate or crackle.
+    double sumOfSquares = 0.0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float x = channelData[0][i];
+        sumOfSquares += x * x;
+    }
+
+    if (sumOfSquares == 0.0 && !(battery > 0.0f))
+        return;
+
+    const int numToProcess = juce::jmin (numChannels, channels);
+    const float drive = powerOf40 (pow40d, 1.0f - drift);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float level = levelB.getNextValue();
+        const float gain = level < silenceBelow ? 0.0f : 0.5f * level;
+        saturation.setTargetValue (1.0f - drift);
+
+        for (int c = 0; c < numToProcess; ++c)
+        {
+            float* samples = channelData[c];
+            const float x = samples[i];
+
+            // Crackle: a little random grit that only rides on signal, growing steeply with drain.
+            float noise = 0.0f;
+
+            if (std::abs (x) > 0.0001f)
+            {
+                const float u = saturation.getNextValue();
+                const float r = random.nextFloat();
+                noise = (r * 0.25f - 0.125f) * power (pow13, u, 13.0f) * 0.06f * 0.8f;
+            }
+
+            const float u7 = power (pow7, saturation.getNextValue(), 7.0f);
+            const double shaped = std::tanh ((double) (drive * (x + noise) * 6.3f));
+            const float saturated = u7 * (float) shaped / powerOf40 (pow40u, saturation.getNextValue());
+            const float filtered = filter (states[c], saturated);
+            const float u20 = power (pow20, saturation.getNextValue(), 20.0f);
+
+            samples[i] = (x * (1.0f - u20) + filtered) * gain;
+        }
+    }
+}
+
+void BatteryStage::processWobble (float* left, float* right, const float* driftLfo,
+                                  int numSamples) const noexcept
+{
+    if (!(battery != 0.0f))
+        return;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float v = driftLfo[i];
+        const float gain = 1.0f + 0.15f * battery * (v - 1.0f);
+
+        if (v < 0.0f)
+            left[i] *= gain;
+        else
+            right[i] *= gain;
+    }
+}

@@ -1,0 +1,113 @@
+#include "synth/SidechainPump.h"
+
+#include <cmath>
+
+std::array<float, SidechainPump::shapeSize> SidechainPump::makePumpShape()
+{
+    std::array<float, shapeSize> shape{};
+
+    // Points 0..107: the floor, where the key stays under the threshold and nothing ducks.
+    for (int i = 0; i <= 107; ++i)
+        shape[(size_t) i] = 0.05f;
+
+    // Points 108..127: a 20-point rise into the plateau.
+    for (int k = 0; k < 20; ++k)
+        shape[(size_t) (108 + k)] = 0.05f + 0.0475f * (float) k;
+
+    // Points 128..239: the plateau, half a beat to about 0.94 of a beat.
+    for (int i = 128; i <= 239; ++i)
+        shape[(size_t) i] = 1.0f;
+
+    // Points 240..255: a 16-point fall back toward the floor.
+    for (int k = 0; k < 16; ++k)
+        shape[(size_t) (240 + k)] = 1.05f - 0.0625f * (float) k;
+
+    shape[256] = 0.05f; // guard point: the cycle closes on the floor
+    return shape;
+}
+
+void SidechainPump::prepare (double sampleRate, int maxBlockSize)
+{
+    gains.assign ((size_t) juce::jmax (1, maxBlockSize), 0.0f);
+
+    attackCoefficient = (float) (1.0 - std::exp (-1.0 / (sampleRate * attackSeconds)));
+    releaseCoefficient = (float) (1.0 - std::exp (-1.0 / (sampleRate * releaseSeconds)));
+
+    depth.reset (sampleRate, rampSeconds);
+    preWeight.reset (sampleRate, rampSeconds);
+    postWeight.reset (sampleRate, rampSeconds);
+}
+
+void SidechainPump::runDetector (const float* sidechainKey, int numSamples) noexcept
+{
+    const float* key = sidechainKey != nullptr ? sidechainKey : gains.data();
+    const float halfKnee = kneeWidthDb * 0.5f;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float magnitude = std::abs (key[i]);
+
+        // A NaN key counts as silence and an infinite one as very loud, so one bad input sample can
+        // never leave the smoothed gain at NaN for the rest of the session.
+        if (magnitude != magnitude)
+            magnitude = 0.0f;
+        else if (magnitude > maxKeyLevel)
+            magnitude = maxKeyLevel;
+
+        // A silent key gives -inf dB, which is below the threshold: no gain reduction.
+        const float levelDb = 20.0f * std::log10 (magnitude);
+        const float over = levelDb - thresholdDb;
+
+        float target = 0.0f;
+
+        if (over > -halfKnee)
+        {
+            if (over < halfKnee)
+                target = slope * (over + halfKnee) * (over + halfKnee) / (2.0f * kneeWidthDb);
+            else
+                target = slope * over;
+        }
+
+        const float difference = target - smoothedGainDb;
+        smoothedGainDb += difference * (difference < 0.0f ? attackCoefficient : releaseCoefficient);
+
+        gains[(size_t) i] = std::pow (10.0f, (smoothedGainDb + makeUpDb) / 20.0f);
+    }
+}
+
+void SidechainPump::processPre (float* samples, int numSamples, float depthAmount, bool routedPre) noexcept
+{
+    depth.setTargetValue (depthAmount);
+    preWeight.setTargetValue (routedPre ? 1.0f : 0.0f);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float p = preWeight.getNextValue();
+        const float a = depth.getNextValue();
+        const float x = samples[i];
+        samples[i] = p * (a * x * gains[(size_t) i] + (1.0f - a) * x) + (1.0f - p) * x;
+    }
+}
+
+void SidechainPump::processPost (float* left, float* right, int numSamples, float depthAmount,
+                                 bool routedPre) noexcept
+{
+    depth.setTargetValue (depthAmount);
+    postWeight.setTargetValue (routedPre ? 0.0f : 1.0f);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float q = postWeight.getNextValue();
+        const float a = depth.getNextValue();
+        const float gain = gains[(size_t) i];
+
+        const float l = left[i];
+        left[i] = q * (a * l * gain + (1.0f - a) * l) + (1.0f - q) * l;
+
+        if (right != left)
+        {
+            const float r = right[i];
+            right[i] = q * (a * r * gain + (1.0f - a) * r) + (1.0f - q) * r;
+        }
+    }
+}

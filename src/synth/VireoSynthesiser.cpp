@@ -1,0 +1,121 @@
+#include "synth/VireoSynthesiser.h"
+
+#include "synth/SynthVoice.h"
+
+VireoSynthesiser::VireoSynthesiser()
+{
+    setMinimumRenderingSubdivisionSize (minimumSubBlock, false);
+    setNoteStealingEnabled (true);
+}
+
+void VireoSynthesiser::addSynthVoice (SynthVoice* voice)
+{
+    synthVoices.push_back (voice);
+    addVoice (voice);
+}
+
+void VireoSynthesiser::noteOn (int midiChannel, int midiNoteNumber, float velocity)
+{
+    const juce::ScopedLock sl (lock);
+
+    for (int s = 0; s < getNumSounds(); ++s)
+    {
+        auto* sound = getSound (s).get();
+
+        if (sound == nullptr || !sound->appliesToNote (midiNoteNumber) ||
+            !sound->appliesToChannel (midiChannel))
+            continue;
+
+        if (monoRouting.load (std::memory_order_relaxed))
+        {
+            if (synthVoices.empty())
+                return;
+
+            // One voice plays everything; it keeps the held keys on its own stack, so a new key
+            // re-triggers (and glides) instead of looking for another voice.
+            auto* voice = synthVoices.front();
+
+            if (voice->getCurrentlyPlayingSound() != nullptr)
+                voice->stopNote (0.0f, false, midiNoteNumber);
+
+            startVoice (voice, sound, midiChannel, midiNoteNumber, velocity);
+        }
+        else
+        {
+            // A key hit again while still ringing (pedal or release tail) is stopped first.
+            for (auto* voice : synthVoices)
+                if (voice->getCurrentlyPlayingNote() == midiNoteNumber &&
+                    voice->isPlayingChannel (midiChannel))
+                    voice->stopNote (1.0f, true, midiNoteNumber);
+
+            startVoice (findFreeVoice (sound, midiChannel, midiNoteNumber, isNoteStealingEnabled()), sound,
+                        midiChannel, midiNoteNumber, velocity);
+        }
+    }
+}
+
+void VireoSynthesiser::noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (monoRouting.load (std::memory_order_relaxed))
+    {
+        // The mono voice drops the key from its stack whatever it plays and whatever the pedals say.
+        if (!synthVoices.empty())
+            synthVoices.front()->stopNote (velocity, allowTailOff, midiNoteNumber);
+
+        return;
+    }
+
+    for (auto* voice : synthVoices)
+    {
+        if (voice->getCurrentlyPlayingNote() != midiNoteNumber || !voice->isPlayingChannel (midiChannel))
+            continue;
+
+        if (auto sound = voice->getCurrentlyPlayingSound())
+        {
+            if (sound->appliesToNote (midiNoteNumber) && sound->appliesToChannel (midiChannel))
+            {
+                voice->setKeyDown (false);
+
+                if (!(voice->isSustainPedalDown() || voice->isSostenutoPedalDown()))
+                    voice->stopNote (velocity, allowTailOff, midiNoteNumber);
+            }
+        }
+    }
+}
+
+void VireoSynthesiser::allNotesOff (int midiChannel, bool allowTailOff)
+{
+    const juce::ScopedLock sl (lock);
+
+    for (auto* voice : synthVoices)
+    {
+        // Decided once per voice: releasing notes can free the voice and forget its channel.
+        if (midiChannel > 0 && !voice->isPlayingChannel (midiChannel))
+            continue;
+
+        for (int note = 0; note < numReleasedNotes; ++note)
+            voice->stopNote (1.0f, allowTailOff, note);
+    }
+
+    // Lift the pedals the framework still holds down, as all-notes-off always has.
+    for (int channel = 1; channel <= 16; ++channel)
+        if ((sustainedChannels & (1u << channel)) != 0)
+            handleSustainPedal (channel, false);
+}
+
+void VireoSynthesiser::handleSustainPedal (int midiChannel, bool isDown)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (midiChannel >= 1 && midiChannel <= 16)
+    {
+        if (isDown)
+            sustainedChannels |= (1u << midiChannel);
+        else
+            sustainedChannels &= ~(1u << midiChannel);
+    }
+
+    juce::Synthesiser::handleSustainPedal (midiChannel, isDown);
+}
