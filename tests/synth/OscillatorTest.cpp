@@ -1,0 +1,261 @@
+#include "../helpers/Spectrum.h"
+#include "synth/PolyBLEPOscillator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr double sampleRate = 44100.0;
+
+// Every test runs at 44.1 kHz and leaves the process-wide rate as it found it.
+class OscillatorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        savedRate = Oscillator::mSampleRate;
+        Oscillator::mSampleRate = sampleRate;
+    }
+    void TearDown() override { Oscillator::mSampleRate = savedRate; }
+
+    static std::vector<double> render (Oscillator& osc, int numSamples)
+    {
+        std::vector<double> out (static_cast<size_t> (numSamples));
+        for (auto& s : out)
+            s = osc.nextSample();
+        return out;
+    }
+
+    static void setUp (Oscillator& osc, int waveform, double hz, float width = 0.0f)
+    {
+        osc.setWaveform (waveform);
+        osc.setFrequency (hz);
+        osc.setPulseWidth (width);
+    }
+
+    static double fractionHigh (const std::vector<double>& x)
+    {
+        int high = 0;
+        for (auto s : x)
+            high += s > 0.0 ? 1 : 0;
+        return static_cast<double> (high) / static_cast<double> (x.size());
+    }
+
+    double savedRate = 44100.0;
+};
+
+//--------------------------------------------------------------------------------------------------
+// Aliasing: a high note's harmonics above Nyquist fold back between the true harmonics. The step
+// correction must push that inharmonic energy well below the naive oscillator's.
+class PolyBLEPAliasingTest : public OscillatorTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P (PolyBLEPAliasingTest, FoldedHarmonicsAreWellBelowTheNaiveOscillator)
+{
+    constexpr int fftSize = 65536;
+    constexpr double f0 = 4987.0; // high enough for strong folding, not a divisor of the rate
+    const int waveform = GetParam();
+
+    Oscillator naive;
+    PolyBLEPOscillator blep;
+    setUp (naive, waveform, f0);
+    setUp (blep, waveform, f0);
+
+    const auto naiveSpectrum = testhelpers::computeSpectrum (render (naive, fftSize), sampleRate);
+    const auto blepSpectrum = testhelpers::computeSpectrum (render (blep, fftSize), sampleRate);
+
+    const double naiveAliasDb = testhelpers::powerToDb (testhelpers::inharmonicEnergy (naiveSpectrum, f0) /
+                                                        testhelpers::totalEnergy (naiveSpectrum));
+    const double blepAliasDb = testhelpers::powerToDb (testhelpers::inharmonicEnergy (blepSpectrum, f0) /
+                                                       testhelpers::totalEnergy (blepSpectrum));
+
+    EXPECT_GT (naiveAliasDb, -30.0) << "the naive reference should alias clearly";
+    EXPECT_LT (blepAliasDb, naiveAliasDb - 10.0);
+
+    // The wanted harmonics survive: same fundamental level within 1 dB.
+    EXPECT_NEAR (testhelpers::bandEnergyDb (blepSpectrum, f0 - 30.0, f0 + 30.0),
+                 testhelpers::bandEnergyDb (naiveSpectrum, f0 - 30.0, f0 + 30.0), 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P (SteppedWaveforms, PolyBLEPAliasingTest,
+                          ::testing::Values (Oscillator::saw, Oscillator::square, Oscillator::narrowPulse));
+
+//--------------------------------------------------------------------------------------------------
+TEST_F (OscillatorTest, PulseDutyCycles)
+{
+    struct Case
+    {
+        int waveform;
+        float width;
+        double expectedHigh;
+    };
+    const Case cases[] = {
+        { Oscillator::square, 0.0f, 0.5 },        { Oscillator::narrowPulse, 0.0f, 7.0 / 8.0 },
+        { Oscillator::variablePulse, 1.4f, 0.3 }, { Oscillator::variablePulse, 1.0f, 0.5 },
+        { Oscillator::variablePulse, 0.2f, 0.9 },
+    };
+
+    // 100 Hz is exactly 441 samples per cycle: count whole cycles.
+    constexpr int numSamples = 441 * 40;
+    for (const auto& c : cases)
+    {
+        Oscillator naive;
+        PolyBLEPOscillator blep;
+        setUp (naive, c.waveform, 100.0, c.width);
+        setUp (blep, c.waveform, 100.0, c.width);
+        EXPECT_NEAR (fractionHigh (render (naive, numSamples)), c.expectedHigh, 0.003)
+            << "naive, waveform " << c.waveform << " width " << c.width;
+        EXPECT_NEAR (fractionHigh (render (blep, numSamples)), c.expectedHigh, 0.006)
+            << "band-limited, waveform " << c.waveform << " width " << c.width;
+    }
+}
+
+TEST_F (OscillatorTest, IncrementIsClampedAtNyquist)
+{
+    Oscillator osc;
+    osc.setFrequency (30000.0);
+    EXPECT_DOUBLE_EQ (osc.increment, juce::MathConstants<double>::pi);
+    EXPECT_DOUBLE_EQ (osc.frequency, 30000.0);
+
+    osc.setFrequency (1000.0);
+    EXPECT_DOUBLE_EQ (osc.increment, 2.0 * juce::MathConstants<double>::pi * 1000.0 / sampleRate);
+
+    osc.setFrequency (-50.0);
+    EXPECT_EQ (osc.increment, 0.0);
+
+    // A rate change is picked up on request.
+    osc.setFrequency (1000.0);
+    Oscillator::mSampleRate = 48000.0;
+    osc.updateIncrement();
+    EXPECT_DOUBLE_EQ (osc.increment, 2.0 * juce::MathConstants<double>::pi * 1000.0 / 48000.0);
+}
+
+TEST_F (OscillatorTest, SawAboveNyquistAdvancesHalfACyclePerSample)
+{
+    Oscillator osc;
+    setUp (osc, Oscillator::saw, 30000.0);
+    const auto out = render (osc, 64);
+    for (size_t i = 0; i < out.size(); ++i)
+    {
+        const double expected = i % 2 == 0 ? -1.0 : 0.0; // phase 0, pi, 0, pi...
+        ASSERT_NEAR (out[i], expected, 2e-4) << "sample " << i;
+    }
+    EXPECT_GE (osc.phase, 0.0);
+    EXPECT_LT (osc.phase, Oscillator::period);
+}
+
+TEST_F (OscillatorTest, SineCarriesOnlyTheFaintNoiseFloor)
+{
+    PolyBLEPOscillator osc;
+    setUp (osc, Oscillator::sine, 1000.0);
+    const double inc = 2.0 * juce::MathConstants<double>::pi * 1000.0 / sampleRate;
+    double phase = 0.0;
+    double maxDeviation = 0.0;
+    double sumDeviation = 0.0;
+    constexpr int numSamples = 20000;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double deviation = osc.nextSample() - std::sin (phase);
+        maxDeviation = std::max (maxDeviation, std::abs (deviation));
+        sumDeviation += std::abs (deviation);
+        phase = std::fmod (phase + inc, 2.0 * juce::MathConstants<double>::pi);
+    }
+    EXPECT_LE (maxDeviation, 0.000125 + 1e-9); // 0.001 x 0.125
+    EXPECT_GT (sumDeviation / numSamples, 0.00002) << "the noise floor should be there";
+}
+
+TEST_F (OscillatorTest, NoiseIsBoundedAndDiffersBetweenOscillators)
+{
+    PolyBLEPOscillator a, b;
+    setUp (a, Oscillator::noise, 440.0);
+    setUp (b, Oscillator::noise, 440.0);
+    const auto x = render (a, 44100);
+    const auto y = render (b, 44100);
+
+    const double bound = (1.683 + 0.001) * 0.125;
+    double peak = 0.0;
+    for (auto s : x)
+        peak = std::max (peak, std::abs (s));
+    EXPECT_LE (peak, bound);
+    EXPECT_GT (peak, 0.95 * bound);
+    EXPECT_NEAR (testhelpers::rms (x), bound / std::sqrt (3.0), 0.005); // uniform distribution
+    EXPECT_NE (x, y) << "each oscillator has its own randomly seeded generator";
+}
+
+TEST_F (OscillatorTest, BandLimitedTriangleIsNoiseFreeAndStaysBoundedAtAnyPitch)
+{
+    for (double hz : { 110.0, 2000.0, 9000.0, 15000.0, 22050.0 })
+    {
+        PolyBLEPOscillator a, b;
+        setUp (a, Oscillator::triangle, hz);
+        setUp (b, Oscillator::triangle, hz);
+        const auto x = render (a, 44100);
+        const auto y = render (b, 44100);
+        EXPECT_EQ (x, y) << hz << " Hz: the triangle has no noise term";
+
+        double peak = 0.0;
+        for (auto s : x)
+            peak = std::max (peak, std::abs (s));
+        EXPECT_TRUE (std::isfinite (peak)) << hz << " Hz";
+        EXPECT_LE (peak, 1.5) << hz << " Hz";
+        EXPECT_GT (testhelpers::rms (x), 0.05) << hz << " Hz";
+    }
+}
+
+TEST_F (OscillatorTest, BandLimitedTriangleKeepsItsPitch)
+{
+    PolyBLEPOscillator osc;
+    setUp (osc, Oscillator::triangle, 440.0);
+    render (osc, 4410); // let the integrator settle
+    const auto spectrum = testhelpers::computeSpectrum (render (osc, 32768), sampleRate);
+    EXPECT_NEAR (testhelpers::peakFrequency (spectrum), 440.0, 1.0);
+}
+
+TEST_F (OscillatorTest, NaiveShapesAtKnownPhases)
+{
+    // Quarter-cycle steps (increment pi / 2): 0, pi/2, pi, 3pi/2.
+    struct Case
+    {
+        int waveform;
+        double expected[4];
+    };
+    const Case cases[] = {
+        { Oscillator::triangle, { 1.0, 0.0, -1.0, 0.0 } },
+        { Oscillator::saw, { -1.0, -0.5, 0.0, 0.5 } },
+        { Oscillator::square, { -1.0, -1.0, 1.0, 1.0 } },
+        { Oscillator::sine, { 0.0, 1.0, 0.0, -1.0 } },
+    };
+    for (const auto& c : cases)
+    {
+        Oscillator osc;
+        setUp (osc, c.waveform, sampleRate / 4.0);
+        const auto out = render (osc, 8);
+        for (size_t i = 0; i < out.size(); ++i)
+            EXPECT_NEAR (out[i], c.expected[i % 4], 2e-4) << "waveform " << c.waveform << " sample " << i;
+    }
+}
+
+TEST_F (OscillatorTest, PolyBlepResidualSpansOneIncrementEachSide)
+{
+    constexpr double dt = 0.01;
+    EXPECT_DOUBLE_EQ (PolyBLEPOscillator::polyBlep (0.0, dt), -1.0);
+    EXPECT_NEAR (PolyBLEPOscillator::polyBlep (1.0 - 1e-12, dt), 1.0, 1e-9);
+    EXPECT_NEAR (PolyBLEPOscillator::polyBlep (dt - 1e-12, dt), 0.0, 1e-9);
+    EXPECT_EQ (PolyBLEPOscillator::polyBlep (0.5, dt), 0.0);
+    EXPECT_EQ (PolyBLEPOscillator::polyBlep (0.3, 0.0), 0.0); // a stopped oscillator corrects nothing
+}
+
+TEST_F (OscillatorTest, ResetPhaseRestartsTheCycle)
+{
+    PolyBLEPOscillator osc;
+    setUp (osc, Oscillator::triangle, 1000.0);
+    render (osc, 123);
+    osc.resetPhase();
+    EXPECT_EQ (osc.phase, 0.0);
+    EXPECT_EQ (osc.lastOutput, 0.0);
+}
+} // namespace
