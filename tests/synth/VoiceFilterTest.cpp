@@ -1,0 +1,158 @@
+#include "synth/VoiceFilter.h"
+
+#include "helpers/Spectrum.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr double twoPi = 6.283185307179586;
+
+// Runs the smoothers to rest and returns the settled cutoff.
+double settledCutoff (VoiceFilter& filter, double base, double envelope, bool keyFollow, double noteHz)
+{
+    double fc = 0.0;
+    for (int i = 0; i < (int) sampleRate / 10; ++i)
+        fc = filter.updateCutoff (base, envelope, keyFollow, noteHz);
+    return fc;
+}
+
+// Steady-state gain (dB) of a small sine through the filter at a fixed cutoff.
+double sineGainDb (double cutoffHz, double resonance, double sineHz)
+{
+    VoiceFilter filter;
+    filter.prepare (sampleRate);
+    constexpr double amplitude = 0.001; // small: the saturating section stays linear
+    std::vector<double> out;
+    const int n = (int) sampleRate;
+    for (int i = 0; i < n; ++i)
+    {
+        filter.updateCutoff (cutoffHz, 0.0, false, 440.0);
+        const double y =
+            filter.processSample (amplitude * std::sin (twoPi * sineHz * i / sampleRate), resonance);
+        if (i >= n / 2)
+            out.push_back (y);
+    }
+    return testhelpers::gainToDb (testhelpers::rms (out) * std::sqrt (2.0) / amplitude);
+}
+} // namespace
+
+TEST (VoiceFilter, KeyFollowMovesTheCutoffWithTheNote)
+{
+    VoiceFilter filter;
+    filter.prepare (sampleRate);
+
+    EXPECT_NEAR (settledCutoff (filter, 2000.0, 0.0, false, 220.0), 2000.0, 1e-6);
+
+    const double low = settledCutoff (filter, 2000.0, 0.0, true, 220.0);
+    const double high = settledCutoff (filter, 2000.0, 0.0, true, 440.0);
+    EXPECT_NEAR (low, 2000.0 * 128.0 / 18000.0 * 220.0, 1e-6);
+    EXPECT_NEAR (high / low, 2.0, 1e-9); // an octave up opens the filter an octave
+
+    // Switching key follow glides over 20 ms instead of jumping.
+    filter.prepare (sampleRate);
+    settledCutoff (filter, 2000.0, 0.0, false, 220.0);
+    const double first = filter.updateCutoff (2000.0, 0.0, true, 220.0);
+    EXPECT_GT (first, 1900.0);
+}
+
+struct CutoffCase
+{
+    double base, envelope, expected;
+};
+
+class VoiceFilterCutoffLimits : public ::testing::TestWithParam<CutoffCase>
+{
+};
+
+TEST_P (VoiceFilterCutoffLimits, CutoffStaysBetweenTenHertzAndNearNyquist)
+{
+    VoiceFilter filter;
+    filter.prepare (sampleRate);
+    const auto c = GetParam();
+    EXPECT_NEAR (settledCutoff (filter, c.base, c.envelope, false, 440.0), c.expected, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Cases, VoiceFilterCutoffLimits,
+    ::testing::Values (CutoffCase{ 1000.0, 0.5, 16000.0 },                 // envelope opens 4 octaves
+                       CutoffCase{ 1000.0, 1.5, 0.92 * sampleRate / 2.0 }, // 12 octaves: limited
+                       CutoffCase{ 60.0, -1.0, 10.0 },                     // floor
+                       CutoffCase{ 0.0, 0.0, 10.0 },
+                       CutoffCase{ std::numeric_limits<double>::quiet_NaN(), 0.0, 10.0 },
+                       CutoffCase{ std::numeric_limits<double>::infinity(), 0.0, 0.92 * sampleRate / 2.0 }));
+
+TEST (VoiceFilter, FourPoleLowPassResponse)
+{
+    // At resonance 0 both sections are critically damped: -6 dB each at the cutoff, 24 dB/octave above.
+    EXPECT_NEAR (sineGainDb (1000.0, 0.0, 125.0), 0.0, 0.5);
+    EXPECT_NEAR (sineGainDb (1000.0, 0.0, 1000.0), -12.0, 0.5);
+    EXPECT_LT (sineGainDb (1000.0, 0.0, 8000.0), -60.0);
+    // Resonance lifts the cutoff region well above the passband.
+    EXPECT_GT (sineGainDb (1000.0, 0.9, 1000.0), 20.0);
+}
+
+TEST (VoiceFilter, FullResonanceRingsButStaysBounded)
+{
+    for (double rate : { 22050.0, 48000.0, 192000.0 })
+    {
+        VoiceFilter filter;
+        filter.prepare (rate);
+        double peak = 0.0, lateEnergy = 0.0;
+        const int n = (int) rate * 2;
+        for (int i = 0; i < n; ++i)
+        {
+            filter.updateCutoff (1000.0, 0.0, false, 440.0);
+            const double x = i < 100 ? 1.0 : (i > n / 2 ? (i % 7 == 0 ? 10.0 : -1.0) : 0.0);
+            const double y = filter.processSample (x, 1.0);
+            ASSERT_TRUE (std::isfinite (y)) << rate;
+            peak = std::max (peak, std::abs (y));
+            if (i > n / 4 && i < n / 2)
+                lateEnergy += y * y;
+        }
+        EXPECT_LE (peak, 1.0) << rate;
+        EXPECT_GT (lateEnergy, 0.0) << rate; // still ringing long after the kick
+    }
+}
+
+TEST (VoiceFilter, ExtremeSettingsGiveFiniteOutput)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double rate : { 22050.0, 44100.0, 192000.0 })
+        for (double cutoff : { -100.0, 0.0, 10.0, 5000.0, 1.0e9, inf })
+            for (double resonance : { -1.0, 0.0, 0.95, 1.0, 3.0 })
+                for (double envelope : { -2.0, 0.0, 2.0 })
+                {
+                    VoiceFilter filter;
+                    filter.prepare (rate);
+                    for (int i = 0; i < 4096; ++i)
+                    {
+                        filter.updateCutoff (cutoff, envelope, i % 2 == 0, 1.0e5);
+                        const double y = filter.processSample ((i % 64) < 32 ? 5.0 : -5.0, resonance);
+                        const double s = filter.nextSelfOscillationSample();
+                        ASSERT_TRUE (std::isfinite (y) && std::abs (y) <= 1.0)
+                            << rate << " " << cutoff << " " << resonance << " " << envelope;
+                        ASSERT_TRUE (std::abs (s) <= 1.0);
+                    }
+                }
+}
+
+TEST (VoiceFilter, SelfOscillationSineSitsAtTheCutoff)
+{
+    VoiceFilter filter;
+    filter.prepare (sampleRate);
+    std::vector<double> sine;
+    for (int i = 0; i < 16384; ++i)
+    {
+        filter.updateCutoff (1500.0, 0.0, false, 440.0);
+        sine.push_back (filter.nextSelfOscillationSample());
+    }
+    const auto spectrum = testhelpers::computeSpectrum (sine, sampleRate);
+    EXPECT_NEAR (testhelpers::peakFrequency (spectrum, 20.0), 1500.0, 5.0);
+    EXPECT_NEAR (testhelpers::rms (sine), std::sqrt (0.5), 0.01);
+}
