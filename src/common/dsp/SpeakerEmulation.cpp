@@ -99,12 +99,8 @@ void SpeakerEmulation::prepare (double sampleRate, int maximumBlockSize, int num
     }
     convolution.prepare (spec);
 
-    // The mixer starts settled at the switch's position, so a unit that is off from the start is
-    // skipped from the very first block instead of fading out of the full wet path.
     mixer.prepare (spec);
-    mixer.setWetMixProportion (juce::jlimit (0.0f, 1.0f, switchValue));
-    mixer.setRampLength (variant == Variant::fxStrip ? fxStripMixerRampSeconds
-                                                     : juce::dsp::DryWet<float>::defaultRampSeconds);
+    settleMixer();
     mixer.setWetLatency ((float) convolution.getLatency());
 
     room.setSampleRate (sampleRate);
@@ -117,6 +113,24 @@ void SpeakerEmulation::prepare (double sampleRate, int maximumBlockSize, int num
     preparedChannels = (int) channels;
     switchBuffer.assign ((size_t) maxBlockSize, 0.0f);
     prepared = true;
+}
+
+void SpeakerEmulation::settleMixer() noexcept
+{
+    // The mixer starts settled at the switch's position, so a unit that is off from the start is
+    // skipped from the very first block instead of fading out of the full wet path.
+    mixer.setWetMixProportion (juce::jlimit (0.0f, 1.0f, switchValue));
+    mixer.setRampLength (variant == Variant::fxStrip ? fxStripMixerRampSeconds
+                                                     : juce::dsp::DryWet<float>::defaultRampSeconds);
+}
+
+void SpeakerEmulation::reset() noexcept
+{
+    room.reset();
+    convolution.reset();
+    mixer.reset();
+    settleMixer();
+    switchSmoother.setCurrentAndTargetValue (switchValue);
 }
 
 void SpeakerEmulation::process (float* const* channels, int numChannels, int numSamples) noexcept

@@ -61,6 +61,10 @@ public:
     void process (juce::dsp::AudioBlock<float> block) noexcept;
     void process (float* const* channels, int numChannels, int numSamples) noexcept;
 
+    // Clears the room, the convolution and the mixer's delay and gain ramps (the mixer settles at
+    // the current switch position).
+    void reset() noexcept;
+
     // Latency of the convolution in samples (0 with the default engine); owners mixing the unit's
     // output against a dry copy delay that copy by this much.
     int getLatencySamples() const { return convolution.getLatency(); }
@@ -76,6 +80,7 @@ public:
 
 private:
     void processChunk (juce::dsp::AudioBlock<float> block) noexcept;
+    void settleMixer() noexcept;
 
     const Variant variant;
     juce::Reverb room;
