@@ -1,19 +1,384 @@
 #include "fxstrip/Vireo_FXStrip_PluginProcessor.h"
 
+#if __has_include("fxstrip/Vireo_FXStrip_PluginEditor.h")
+#include "fxstrip/Vireo_FXStrip_PluginEditor.h"
+#define VIREO_FXSTRIP_HAS_EDITOR 1
+#else
+#define VIREO_FXSTRIP_HAS_EDITOR 0
+#endif
+
+#include <cmath>
+
+namespace
+{
+// Every parameter carries this version hint; hosts use it to tell parameter sets apart.
+constexpr int parameterVersion = 1;
+
+struct FloatParameter
+{
+    const juce::String& id;
+    const char* name;
+    float start, end, interval, skew;
+    float defaultValue;
+};
+
+struct ChoiceParameter
+{
+    const juce::String& id;
+    const char* name;
+    std::initializer_list<const char*> choices;
+    int defaultIndex;
+};
+
+juce::StringArray toStringArray (std::initializer_list<const char*> items)
+{
+    juce::StringArray result;
+    for (const auto* item : items)
+        result.add (item);
+    return result;
+}
+
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const FloatParameter& p)
+{
+    return std::make_unique<juce::AudioParameterFloat> (
+        juce::ParameterID{ p.id, parameterVersion }, p.name,
+        juce::NormalisableRange<float> (p.start, p.end, p.interval, p.skew), p.defaultValue);
+}
+
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ChoiceParameter& p)
+{
+    return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID{ p.id, parameterVersion }, p.name,
+                                                         toStringArray (p.choices), p.defaultIndex);
+}
+
+float decibelsToGain (float dB) noexcept
+{
+    return std::pow (10.0f, dB / 20.0f);
+}
+
+// The binary envelope the framework uses for XML state: "VC2!" read as a little-endian int.
+constexpr juce::uint32 xmlStateMagic = 0x21324356;
+// Old states kept the editor scale as a parameter child in tenths (7 = 0.7).
+constexpr double legacySizeScale = 0.1;
+} // namespace
+
 VireoFXStripAudioProcessor::VireoFXStripAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , apvts (*this, nullptr, stateType, createParams())
+    , chorus (std::make_unique<StChorusV3Global> (44100.0f))
+    , delay (std::make_unique<TimeContinuousDelay>())
 {
+    cutoff = apvts.getRawParameterValue (Global::cutoffParamID);
+    resonance = apvts.getRawParameterValue (Global::resonanceParamID);
+    dark = apvts.getRawParameterValue (Global::darkParamID);
+    bright = apvts.getRawParameterValue (Global::brightParamID);
+    driveAmt = apvts.getRawParameterValue (Global::driveAmtParamID);
+    driveMode = apvts.getRawParameterValue (Global::odModeParamID);
+    delayAmt = apvts.getRawParameterValue (Global::delayAmtParamID);
+    delayLengthS = apvts.getRawParameterValue (Global::delayLengthSParamID);
+    delayLength = apvts.getRawParameterValue (Global::delayLengthParamID);
+    delaySync = apvts.getRawParameterValue (Global::delaySyncParamID);
+    reverbAmt = apvts.getRawParameterValue (Global::reverbAmtParamID);
+    reverbLength = apvts.getRawParameterValue (Global::reverbLengthParamID);
+    chorusAmt = apvts.getRawParameterValue (Global::chorusParamID);
+    speaker = apvts.getRawParameterValue (Global::speakerParamID);
+    mix = apvts.getRawParameterValue (Global::mixParamID);
+    vol = apvts.getRawParameterValue (Global::volParamID);
+
+    for (auto* param : getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (param))
+            apvts.addParameterListener (withId->paramID, this);
+}
+
+VireoFXStripAudioProcessor::~VireoFXStripAudioProcessor()
+{
+    for (auto* param : getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (param))
+            apvts.removeParameterListener (withId->paramID, this);
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout VireoFXStripAudioProcessor::createParams()
+{
+    // The skews put the musically busy part of each range in the middle of the control: cutoff
+    // and the shelf gains are spread roughly logarithmically, the volume spends most of its travel
+    // on the top 40 dB.
+    const FloatParameter cutoffP{ Global::cutoffParamID, "cut", 60.0f, 18000.0f, 0.0f, 0.26f, 18000.0f };
+    const FloatParameter resonanceP{ Global::resonanceParamID, "res", 0.1f, 1.0f, 0.0f, 1.0f, 0.1f };
+    const FloatParameter darkP{ Global::darkParamID, "dark", 0.1f, 10.0f, 0.0f, 0.29f, 1.0f };
+    const FloatParameter brightP{ Global::brightParamID, "bright", 0.1f, 10.0f, 0.0f, 0.29f, 1.0f };
+    const FloatParameter driveP{ Global::driveAmtParamID, "drive amt", 1.0f, 30.0f, 0.0f, 1.125f, 1.0f };
+    const ChoiceParameter driveModeP{ Global::odModeParamID, "drive mode", { "od", "circuit" }, 1 };
+    const FloatParameter delayAmtP{ Global::delayAmtParamID, "delay amt", 0.0f, 0.4f, 0.0f, 1.0f, 0.0f };
+    const FloatParameter delayLengthSP{
+        Global::delayLengthSParamID, "delay lenght sync'd", 1.0f, 8.0f, 1.0f, 1.0f, 1.0f
+    };
+    const FloatParameter delayLengthP{
+        Global::delayLengthParamID, "delay length", 0.05f, 1.0f, 0.0f, 1.0f, 0.05f
+    };
+    const ChoiceParameter delaySyncP{ Global::delaySyncParamID, "delay sync", { "off", "on" }, 0 };
+    const FloatParameter reverbAmtP{ Global::reverbAmtParamID, "reverb amt", 0.0f, 0.8f, 0.0f, 1.0f, 0.0f };
+    const FloatParameter reverbLengthP{
+        Global::reverbLengthParamID, "reverb length", 0.25f, 1.0f, 0.0f, 0.66f, 0.25f
+    };
+    const FloatParameter chorusP{ Global::chorusParamID, "chorus", 0.0f, 1.0f, 0.0f, 1.0f, 0.0f };
+    const ChoiceParameter speakerP{ Global::speakerParamID, "speaker", { "off", "on" }, 0 };
+    const FloatParameter mixP{ Global::mixParamID, "mix", 0.0f, 1.0f, 0.0f, 1.0f, 1.0f };
+    const FloatParameter volP{ Global::volParamID, "vol", -192.0f, 12.0f, 0.0f, 7.5f, -2.2f };
+
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (makeParameter (cutoffP), makeParameter (resonanceP), makeParameter (darkP),
+                makeParameter (brightP), makeParameter (driveP), makeParameter (driveModeP),
+                makeParameter (delayAmtP), makeParameter (delayLengthSP), makeParameter (delayLengthP),
+                makeParameter (delaySyncP), makeParameter (reverbAmtP), makeParameter (reverbLengthP),
+                makeParameter (chorusP), makeParameter (speakerP), makeParameter (mixP),
+                makeParameter (volP));
+    return layout;
 }
 
 bool VireoFXStripAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
+    const auto in = layouts.getMainInputChannelSet();
     const auto out = layouts.getMainOutputChannelSet();
-    return (out == juce::AudioChannelSet::stereo() || out == juce::AudioChannelSet::mono())
-           && layouts.getMainInputChannelSet() == out;
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto stereo = juce::AudioChannelSet::stereo();
+
+    return (in == stereo && out == stereo) || (in == mono && out == mono) || (in == mono && out == stereo);
 }
 
+juce::AudioProcessorEditor* VireoFXStripAudioProcessor::createEditor()
+{
+#if VIREO_FXSTRIP_HAS_EDITOR
+    return new VireoFXStripAudioProcessorEditor (*this);
+#else
+    return new juce::GenericAudioProcessorEditor (*this);
+#endif
+}
+
+//==================================================================================================
+void VireoFXStripAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    const int maxBlock = juce::jmax (1, samplesPerBlock);
+    const juce::dsp::ProcessSpec spec{ sampleRate, (juce::uint32) maxBlock, 2 };
+    const auto sr = (float) sampleRate;
+
+    auto newChorus = std::make_unique<StChorusV3Global> (sr);
+    newChorus->setLfoIncrements (chorusFastTravel / sr, chorusFastTravel / sr, chorusSlowTravel / sr,
+                                 chorusSlowTravel / sr);
+    chorus = std::move (newChorus);
+
+    reverbUnit.prepare (sampleRate, maxBlock);
+    reverbUnit.setCoefficients (0.0f, 0.0f);
+
+    delay->prepareToPlay (sampleRate, maxBlock);
+    delay->setFeedback (delayFeedback);
+    delay->setAmount (0.0f);
+    delay->setTime (0.0f);
+    // The echo time was just reset to 0: make the next block recompute it from the controls, or
+    // the echo would sit on top of the dry signal until a control moved.
+    lastDelayLengthS = lastDelayLength = lastDelaySync = 0.1f;
+    lastBpm = bpm - 1.0f;
+
+    drive.prepare (sampleRate, maxBlock);
+    shelves.prepare (sampleRate, maxBlock);
+    lowpass.prepare (sampleRate, maxBlock);
+    lowpass.reset();
+
+    speakerUnit.prepare (sampleRate, maxBlock, 2);
+
+    // The speaker's convolution sits in the wet path; the dry copy waits for it.
+    mixer.prepare (spec);
+    mixer.setWetLatency ((float) speakerUnit.getLatencySamples());
+
+    hiLowCut.prepare (spec);
+
+    preparedBlockSize = maxBlock;
+}
+
+void VireoFXStripAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numSamples = buffer.getNumSamples();
+    const int totalIn = getTotalNumInputChannels();
+    const int totalOut = getTotalNumOutputChannels();
+
+    for (int ch = totalIn; ch < totalOut && ch < buffer.getNumChannels(); ++ch)
+        buffer.clear (ch, 0, numSamples);
+
+    // A mono input feeding a stereo output: both sides start from the one input.
+    if (totalIn == 1 && buffer.getNumChannels() == 2)
+        buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
+
+    const int numChannels = juce::jmin (buffer.getNumChannels(), 2);
+    if (preparedBlockSize <= 0 || numChannels == 0 || numSamples == 0)
+        return;
+
+    chorus->setLevel (chorusAmt->load());
+    delay->setAmount (delayAmt->load());
+    reverbUnit.setCoefficients (reverbLength->load(), reverbAmt->load());
+
+    updateDelayTime();
+
+    float* const* channels = buffer.getArrayOfWritePointers();
+
+    // Hosts may hand over more than they announced; the dry copy only holds the prepared size.
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        float* piece[2] = { channels[0] + start, numChannels > 1 ? channels[1] + start : nullptr };
+        processChunk (piece, numChannels, juce::jmin (preparedBlockSize, numSamples - start));
+    }
+
+    applyOutputGain (buffer, numSamples);
+}
+
+void VireoFXStripAudioProcessor::processChunk (float* const* channels, int numChannels,
+                                               int numSamples) noexcept
+{
+    juce::dsp::AudioBlock<float> block (channels, (size_t) numChannels, (size_t) numSamples);
+
+    mixer.setWetMixProportion (juce::jlimit (0.0f, 1.0f, mix->load()));
+    mixer.pushDrySamples (block);
+
+    hiLowCut.process (channels, numChannels, numSamples);
+
+    drive.setParameters (driveAmt->load(), driveMode->load());
+    drive.process (channels, numChannels, numSamples);
+
+    lowpass.setParameters (cutoff->load(), resonance->load());
+    lowpass.process (channels, numChannels, numSamples);
+
+    shelves.setParameters (dark->load(), bright->load());
+    shelves.process (channels, numChannels, numSamples);
+
+    block.multiplyBy (chainGain);
+
+    speakerUnit.setSwitch (speaker->load());
+    speakerUnit.process (block);
+
+    delay->process (channels, numChannels, numSamples);
+    reverbUnit.process (channels, numChannels, numSamples);
+    chorus->process (channels, numChannels, numSamples);
+
+    mixer.mixWetSamples (block);
+}
+
+void VireoFXStripAudioProcessor::updateDelayTime() noexcept
+{
+    if (auto* host = getPlayHead(); host != nullptr && wrapperType != wrapperType_Standalone)
+        if (const auto position = host->getPosition())
+            if (const auto hostBpm = position->getBpm())
+                bpm = juce::jlimit (minimumBpm, maximumBpm, (float) *hostBpm);
+
+    // Without a tempo from the host the last known tempo stands; the free time never needs one.
+    const float lengthS = delayLengthS->load();
+    const float length = delayLength->load();
+    const float sync = delaySync->load();
+
+    if (lengthS == lastDelayLengthS && length == lastDelayLength && sync == lastDelaySync && bpm == lastBpm)
+        return;
+
+    delay->setTime (TimeContinuousDelay::timeFor (sync >= 0.5f, lengthS, length, bpm));
+    lastDelayLengthS = lengthS;
+    lastDelayLength = length;
+    lastDelaySync = sync;
+    lastBpm = bpm;
+}
+
+void VireoFXStripAudioProcessor::applyOutputGain (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    const float volumeDb = vol->load();
+
+    if (volumeDb != lastVolumeDb)
+        buffer.applyGainRamp (0, numSamples, decibelsToGain (lastVolumeDb), decibelsToGain (volumeDb));
+    else
+        buffer.applyGain (0, numSamples, decibelsToGain (volumeDb));
+
+    lastVolumeDb = volumeDb;
+}
+
+//==================================================================================================
+void VireoFXStripAudioProcessor::parameterChanged (const juce::String& parameterID, float)
+{
+    if (parameterID == Global::delaySyncParamID)
+        delay->clearBuffers();
+}
+
+void VireoFXStripAudioProcessor::switchBypass()
+{
+    const bool nowBypassed = !bypassed.load();
+    bypassed.store (nowBypassed);
+
+    if (nowBypassed)
+    {
+        savedMix = mix->load();
+        setMixAsGesture (0.0f);
+    }
+    else
+    {
+        setMixAsGesture (savedMix);
+    }
+}
+
+void VireoFXStripAudioProcessor::setMixAsGesture (float plainValue)
+{
+    if (auto* param = apvts.getParameter (Global::mixParamID))
+    {
+        param->beginChangeGesture();
+        param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
+        param->endChangeGesture();
+    }
+}
+
+//==================================================================================================
+void VireoFXStripAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto state = apvts.copyState();
+    const auto xml = state.createXml();
+    if (xml == nullptr)
+        return;
+
+    xml->setAttribute (sizeAttribute, (double) editorSize);
+
+    destData.reset();
+    {
+        juce::MemoryOutputStream out (destData, false);
+        out.writeInt ((int) xmlStateMagic);
+        out.writeInt (0);
+        xml->writeTo (out, juce::XmlElement::TextFormat());
+        out.writeByte (0);
+    }
+
+    // The length field counts the text only: not the 8 header bytes, not the closing zero.
+    const auto textLength = (juce::uint32) destData.getSize() - 9;
+    static_cast<juce::uint32*> (destData.getData())[1] = juce::ByteOrder::swapIfBigEndian (textLength);
+}
+
+void VireoFXStripAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (stateType))
+        return;
+
+    if (auto* legacySize = xml->getChildByAttribute ("id", sizeAttribute))
+    {
+        editorSize = (float) (legacySize->getDoubleAttribute ("value") * legacySizeScale);
+        xml->removeChildElement (legacySize, true);
+        xml->setAttribute (sizeAttribute, (double) editorSize);
+    }
+    else if (xml->hasAttribute (sizeAttribute))
+    {
+        editorSize = (float) xml->getDoubleAttribute (sizeAttribute);
+    }
+
+    // The tree keeps its own type even when the stored tag differs in letter case.
+    juce::ValueTree restored (apvts.state.getType());
+    restored.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
+    apvts.replaceState (restored);
+}
+
+//==================================================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new VireoFXStripAudioProcessor();

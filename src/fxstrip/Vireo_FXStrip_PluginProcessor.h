@@ -1,19 +1,85 @@
 #pragma once
 
+#include "common/dsp/DriveStage.h"
+#include "common/dsp/DryWet.h"
+#include "common/dsp/HiLowCut.h"
+#include "common/dsp/ResonantLowpass.h"
+#include "common/dsp/Reverb.h"
+#include "common/dsp/SpeakerEmulation.h"
+#include "common/dsp/StChorusV3Global.h"
+#include "common/dsp/TimeContinuousDelay.h"
+#include "common/dsp/ToneShelves.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// Placeholder: passes audio through until the effect chain is wired in.
-class VireoFXStripAudioProcessor : public juce::AudioProcessor
+#include <array>
+#include <atomic>
+#include <memory>
+
+// IDs of the effect plug-in's sixteen host parameters. The processor and its editor both address
+// the parameters through these names; they are stored in hosts' projects and never change.
+namespace Global
+{
+inline const juce::String cutoffParamID{ "CUTOFF" };
+inline const juce::String resonanceParamID{ "RESONANCE" };
+inline const juce::String darkParamID{ "DARK" };
+inline const juce::String brightParamID{ "BRIGHT" };
+inline const juce::String driveAmtParamID{ "DRIVEAMT" };
+inline const juce::String odModeParamID{ "DRIVEMODE" };
+inline const juce::String delayAmtParamID{ "DELAYAMT" };
+inline const juce::String delayLengthSParamID{ "DELAYLENGTHS" };
+inline const juce::String delayLengthParamID{ "DELAYLENGTH" };
+inline const juce::String delaySyncParamID{ "DELAYSYNC" };
+inline const juce::String reverbAmtParamID{ "REVAMT" };
+inline const juce::String reverbLengthParamID{ "REVLENGTH" };
+inline const juce::String chorusParamID{ "CHORUS" };
+inline const juce::String speakerParamID{ "SPEAKER" };
+inline const juce::String mixParamID{ "MIX" };
+inline const juce::String volParamID{ "VOL" };
+} // namespace Global
+
+// The audio processor of "Vireo FX Strip": the synthesizer's effect chain as an effect for any
+// audio track. Per block it runs a fixed band limiter, the drive, the resonant low-pass, the tone
+// shelves, a fixed make-up gain, the speaker emulation, the echo, the reverb and the chorus, mixes
+// the result with the untouched input and applies the output volume.
+class VireoFXStripAudioProcessor : public juce::AudioProcessor,
+                                   public juce::AudioProcessorValueTreeState::Listener
 {
 public:
+    // Number of host parameters (the VST3 wrapper adds its own bypass on top).
+    static constexpr int numParameters = 16;
+    // Type of the parameter tree and root tag of the saved state.
+    static constexpr const char* stateType = "VireoFXStrip";
+    // Root attribute of the saved state holding the editor's scale (width / 1700).
+    static constexpr const char* sizeAttribute = "SIZE";
+    // Fixed make-up gain between the tone shelves and the speaker emulation.
+    static constexpr float chainGain = 1.7f;
+    // Host tempo range used for the synced echo times, in beats per minute.
+    static constexpr float minimumBpm = 20.0f;
+    static constexpr float maximumBpm = 300.0f;
+    // The chorus's four LFO rates as travel per second (4 x 0.936 Hz twice, 4 x 0.61 Hz twice).
+    static constexpr float chorusFastTravel = 3.744f;
+    static constexpr float chorusSlowTravel = 2.44f;
+    // Echo recirculation set at every preparation.
+    static constexpr float delayFeedback = 0.99f;
+
     VireoFXStripAudioProcessor();
+    ~VireoFXStripAudioProcessor() override;
 
-    void prepareToPlay (double, int) override {}
+    // The sixteen parameters in host order.
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParams();
+
+    //==============================================================================================
+    // Prepares every unit for the sample rate (Hz) and the largest block (samples). Allocates.
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override {}
+    // Main input and output: stereo/stereo, mono/mono, or a mono input spread to stereo.
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    // Runs the chain in place on the first one or two channels. Audio thread; never allocates.
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using AudioProcessor::processBlock;
 
-    juce::AudioProcessorEditor* createEditor() override { return new juce::GenericAudioProcessorEditor (*this); }
+    juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 
     const juce::String getName() const override { return "Vireo FX Strip"; }
@@ -28,9 +94,57 @@ public:
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
 
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    // The parameter tree as XML (root "VireoFXStrip" with the attribute "SIZE" = editorSize) in the
+    // framework's binary envelope: "VC2!", a 32-bit little-endian text length, the text, a zero byte.
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    // Restores what getStateInformation wrote (and the older layout that kept the size as a
+    // parameter child "SIZE" in tenths). Anything else is ignored.
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================================
+    // "DELAYSYNC" changed: the echo fades to dry, clears and fades back in. Any thread.
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    // Toggles the bypass. Bypass works through the "MIX" parameter, as host gestures, so the host
+    // sees and records it: switching on remembers MIX and sets it to 0, switching off restores it.
+    // Message thread.
+    void switchBypass();
+
+    //==============================================================================================
+    juce::AudioProcessorValueTreeState apvts;
+
+    std::atomic<bool> bypassed{ false };
+    float savedMix = 0.0f;   // MIX when the bypass was switched on
+    float editorSize = 0.7f; // the editor's scale: its width / 1700, kept in the state
+
+    // Tempo bookkeeping for the synced echo times.
+    float bpm = 120.0f;
+    float lastBpm = 119.0f;
+    float lastDelayLengthS = 0.1f, lastDelayLength = 0.1f, lastDelaySync = 0.1f;
+    float lastVolumeDb = 0.0f;
 
 private:
+    // Steps 4 to 14 of the chain on at most preparedBlockSize samples.
+    void processChunk (float* const* channels, int numChannels, int numSamples) noexcept;
+    void updateDelayTime() noexcept;
+    void applyOutputGain (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    void setMixAsGesture (float plainValue);
+
+    // Raw values of the sixteen parameters, in host order.
+    std::atomic<float>*cutoff, *resonance, *dark, *bright, *driveAmt, *driveMode, *delayAmt, *delayLengthS,
+        *delayLength, *delaySync, *reverbAmt, *reverbLength, *chorusAmt, *speaker, *mix, *vol;
+
+    juce::dsp::DryWet<float> mixer;
+    std::unique_ptr<StChorusV3Global> chorus;
+    reverb::ReverbEffect reverbUnit;
+    std::unique_ptr<TimeContinuousDelay> delay;
+    DriveStage drive;
+    ResonantLowpass lowpass;
+    ToneShelves shelves;
+    SpeakerEmulation speakerUnit{ SpeakerEmulation::Variant::fxStrip };
+    HiLowCut hiLowCut;
+
+    int preparedBlockSize = 0;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VireoFXStripAudioProcessor)
 };
