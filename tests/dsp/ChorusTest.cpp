@@ -1,0 +1,220 @@
+#include "common/dsp/StChorusV3Global.h"
+
+#include "helpers/EffectBattery.h"
+#include "helpers/ToneMeasure.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+constexpr double sampleRate = 44100.0;
+constexpr int blockSize = 64;
+
+using Widening = StChorusV3Global::Widening;
+using Channels = std::vector<std::vector<float>>;
+
+void render (StChorusV3Global& chorus, Channels& channels)
+{
+    testhelpers::processInBlocks (channels, blockSize,
+                                  [&chorus] (float* const* c, int numChannels, int n)
+                                  { chorus.process (c, numChannels, n); });
+}
+
+// Delay, in samples, of the strongest output sample after position `from` (the voice's response
+// to an impulse there).
+int responseDelay (const std::vector<float>& out, int from, int window)
+{
+    int best = from;
+    for (int i = from; i < from + window; ++i)
+        if (std::abs (out[(size_t) i]) > std::abs (out[(size_t) best]))
+            best = i;
+    return best - from;
+}
+
+TEST (StChorusV3Test, VoiceBufferHoldsFourteenMilliseconds)
+{
+    const struct
+    {
+        float sampleRate;
+        int expectedSize;
+    } cases[] = { { 44100.0f, 616 }, { 48000.0f, 672 }, { 96000.0f, 1344 }, { 22050.0f, 308 } };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (StChorusV3 (c.sampleRate, 1.0f, 0.0f).getBufferSize(), c.expectedSize) << c.sampleRate;
+}
+
+TEST (StChorusV3Test, DelaySweepsBetweenPointSevenAndFourPointNineMilliseconds)
+{
+    // Voice 1: starts at the top of its sweep and falls; one triangle cycle lasts 1 / 0.936 s.
+    const float rate = StChorusV3Global::fastRateHz;
+    StChorusV3 voice ((float) sampleRate, 1.0f, 4.0f * rate / (float) sampleRate);
+    const double cycle = sampleRate / rate;
+
+    // Cycle position -> LFO value (triangle from +1 down to -1 and back).
+    const struct
+    {
+        double cyclePosition;
+        float lfo;
+    } probes[] = { { 0.0, 1.0f }, { 0.25, 0.0f }, { 0.5, -1.0f }, { 0.75, 0.0f }, { 1.0, 1.0f } };
+
+    const int length = (int) (cycle * 1.05);
+    std::vector<float> in ((size_t) length, 0.0f), out ((size_t) length, 0.0f);
+    for (const auto& p : probes)
+        in[(size_t) std::lround (p.cyclePosition * cycle)] = 1.0f;
+    for (int i = 0; i < length; ++i)
+        out[(size_t) i] = voice.process (in[(size_t) i]);
+
+    for (const auto& p : probes)
+    {
+        // 0.3 x lfo + 0.4 of the 7 ms modulation time.
+        const double expected = (0.3 * p.lfo + 0.4) * 7.0 * sampleRate * 0.001;
+        const int delay = responseDelay (out, (int) std::lround (p.cyclePosition * cycle), 300);
+        EXPECT_NEAR (delay, expected, 1.5) << "at cycle position " << p.cyclePosition;
+    }
+}
+
+TEST (StChorusV3GlobalTest, LevelZeroIsBitExactPassThrough)
+{
+    for (const auto widening : { Widening::plain, Widening::chaos })
+    {
+        for (const int numChannels : { 1, 2 })
+        {
+            StChorusV3Global chorus ((float) sampleRate, widening);
+            chorus.setLevel (0.0f);
+            chorus.setChaos (1.0f);
+
+            Channels channels;
+            for (int ch = 0; ch < numChannels; ++ch)
+                channels.push_back (testhelpers::makeNoise (20000, 0.9f, 7 + ch));
+            const Channels input = channels;
+
+            render (chorus, channels);
+            EXPECT_EQ (channels, input) << numChannels << " channel(s)";
+            EXPECT_FALSE (chorus.hasRun());
+        }
+    }
+}
+
+TEST (StChorusV3GlobalTest, LevelChangeCompletesInAboutSixtyMilliseconds)
+{
+    // The wet signal does not depend on the level, so two choruses fed the same input differ only
+    // while their levels differ. The 0.12 s ramp is consumed two steps per frame plus two per block.
+    const auto input = testhelpers::makeNoise (3 * 44100, 0.5f, 3);
+    const int change = 44100;
+
+    StChorusV3Global ramping ((float) sampleRate), steady ((float) sampleRate);
+    ramping.setLevel (0.5f);
+    steady.setLevel (1.0f);
+
+    Channels a{ input, input }, b{ input, input };
+    for (int start = 0; start < (int) input.size(); start += blockSize)
+    {
+        if (start == change)
+            ramping.setLevel (1.0f);
+        float* pa[] = { a[0].data() + start, a[1].data() + start };
+        float* pb[] = { b[0].data() + start, b[1].data() + start };
+        ramping.process (pa, 2, blockSize);
+        steady.process (pb, 2, blockSize);
+    }
+
+    const int rampSteps = (int) std::floor (0.12 * sampleRate);
+    const int framesToSettle = rampSteps * blockSize / (2 * blockSize + 2);
+
+    auto differs = [&] (int from, int to)
+    {
+        for (int i = from; i < to; ++i)
+            if (a[0][(size_t) i] != b[0][(size_t) i] || a[1][(size_t) i] != b[1][(size_t) i])
+                return true;
+        return false;
+    };
+
+    EXPECT_TRUE (differs (change + framesToSettle - 2 * blockSize, change + framesToSettle - blockSize));
+    EXPECT_FALSE (differs (change + framesToSettle + blockSize, (int) input.size()));
+}
+
+TEST (StChorusV3GlobalTest, OneChannelGetsBothVoicePairsAndNoWidening)
+{
+    // Widening keeps L + R, so a mono buffer must come out as the stereo sum minus one dry copy.
+    for (const auto widening : { Widening::plain, Widening::chaos })
+    {
+        StChorusV3Global mono ((float) sampleRate, widening), stereo ((float) sampleRate, widening);
+        for (auto* c : { &mono, &stereo })
+            c->setLevel (1.0f);
+
+        const auto input = testhelpers::makeSine (330.0, sampleRate, 30000, 0.7f);
+        Channels one{ input }, two{ input, input };
+        render (mono, one);
+        render (stereo, two);
+
+        double wetEnergy = 0.0;
+        for (size_t i = 0; i < input.size(); ++i)
+        {
+            const float expected = two[0][i] + two[1][i] - input[i];
+            ASSERT_NEAR (one[0][i], expected, 2.0e-6f) << "sample " << i;
+            wetEnergy += (double) (one[0][i] - input[i]) * (one[0][i] - input[i]);
+        }
+        EXPECT_GT (wetEnergy / (double) input.size(), 0.01) << "the chorus added nothing";
+        EXPECT_TRUE (mono.hasRun());
+    }
+}
+
+TEST (StChorusV3GlobalTest, WideningSideGainAndChaos)
+{
+    // Three choruses share one input and level 1: plain widening, chaos widening at 0 and at 1.
+    StChorusV3Global plain ((float) sampleRate, Widening::plain);
+    StChorusV3Global calm ((float) sampleRate, Widening::chaos);
+    StChorusV3Global wild ((float) sampleRate, Widening::chaos);
+    for (auto* c : { &plain, &calm, &wild })
+        c->setLevel (1.0f);
+    wild.setChaos (1.0f);
+
+    const auto left = testhelpers::makeNoise (30000, 0.5f, 11);
+    const auto right = testhelpers::makeNoise (30000, 0.5f, 12);
+    Channels p{ left, right }, c{ left, right }, w{ left, right };
+    render (plain, p);
+    render (calm, c);
+    render (wild, w);
+
+    // Past both ramps (level 0.12 s and chaos 0.08 s, two steps per frame).
+    for (size_t i = 4000; i < left.size(); ++i)
+    {
+        // Chaos 0 is the plain widening.
+        ASSERT_NEAR (c[0][i], p[0][i], 1.0e-6f);
+        ASSERT_NEAR (c[1][i], p[1][i], 1.0e-6f);
+
+        // Chaos 1 removes the mid entirely: left and right are opposite.
+        ASSERT_EQ (w[0][i], -w[1][i]);
+
+        // Plain: L - R = 1.5 x (L' - R'); chaos 1: L = 0.75 x (L' - R') x (k + 1), k = 2 .. 2.125.
+        const float plainSide = p[0][i] - p[1][i];
+        if (std::abs (plainSide) > 0.01f)
+        {
+            const float k = 2.0f * w[0][i] / plainSide - 1.0f;
+            ASSERT_GE (k, 2.0f - 1.0e-3f) << "sample " << i;
+            ASSERT_LE (k, 2.125f + 1.0e-3f) << "sample " << i;
+        }
+    }
+}
+
+TEST (StChorusV3GlobalTest, WellBehaved)
+{
+    for (const auto widening : { Widening::plain, Widening::chaos })
+    {
+        std::unique_ptr<StChorusV3Global> chorus;
+        testhelpers::EffectUnderTest unit;
+        unit.name = widening == Widening::plain ? "chorus (plain widening)" : "chorus (chaos widening)";
+        unit.prepare = [&chorus, widening] (double sr, int, int)
+        {
+            chorus = std::make_unique<StChorusV3Global> ((float) sr, widening);
+            chorus->setLevel (1.0f);
+            chorus->setChaos (1.0f);
+        };
+        unit.process = [&chorus] (float* const* c, int numChannels, int n)
+        { chorus->process (c, numChannels, n); };
+        testhelpers::expectWellBehavedEffect (unit);
+    }
+}
+} // namespace
