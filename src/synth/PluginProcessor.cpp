@@ -1,40 +1,432 @@
 #include "synth/PluginProcessor.h"
 
-#include "synth/ParameterList.h"
+#include "common/Global.h"
+#include "synth/SynthVoice.h"
+#include "synth/VireoSynthesiser.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int largestListenerBlock = 4095; // bigger prepared blocks: the listener does nothing
+constexpr double outputFadeSeconds = 0.07; // length of the output dip ramp
+constexpr float outputTrim = 0.5f;         // fixed -6 dB after the engine
+constexpr double minTempo = 20.0, maxTempo = 300.0;
+constexpr double standaloneTempo = 120.0;
+constexpr int timerIntervalMs = 100;
+} // namespace
 
 TestSynthAudioProcessor::TestSynthAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Sidechain", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , apvts (*this, nullptr, "Parameters", createParams())
+    , pDriftAmount (fetch ("DRIFTAMNT"))
+    , pRevAmount (fetch ("REVAMNT"))
+    , pRevTime (fetch ("REVTIME"))
+    , pRates (fetch ("RATES"))
+    , pDelayTime (fetch ("DELAYTIME"))
+    , pDelayTimeC (fetch ("DELAYTIMEC"))
+    , pDelaySync (fetch ("DELAYSYNC"))
+    , pMonoPoly (fetch ("MONOPOLYSLIDER"))
+    , pSyncLfo (fetch ("SYNCLFO"))
+    , synth (*this, apvts, sidechainOn, fetch ("FILTERFREQ"), fetch ("FILTERRES"), fetch ("FILTEREG"),
+             fetch ("OSC1WAVETYPE"), fetch ("OSC2WAVETYPE"), fetch ("OSCMIX"), fetch ("FEET"),
+             fetch ("FEET2"), fetch ("MODDEST"), fetch ("GLIDEMOD"), fetch ("PITCHBEND"), fetch ("LFOFREQ"),
+             fetch ("LFOMOD"), fetch ("PWMMOD"), fetch ("DETUNERANGE"), fetch ("DETUNE2"), fetch ("DETUNE"),
+             fetch ("FM"), fetch ("SNAP"), fetch ("ATTACK"), fetch ("ATTACKS"), tempoBpm, fetch ("DECAY"),
+             fetch ("SUSTAIN"), fetch ("RELEASE"), fetch ("DRIVE"), fetch ("DRIVEONOFF"), fetch ("VOLUME"),
+             fetch ("SLOPE"), fetch ("VCFZ"), fetch ("TIMINGZ"), fetch ("BASSBOOST"), fetch ("HIGHBOOST"),
+             fetch ("FXAMNT"), fetch ("CONVAMNT"), fetch ("SYNCLFO"), fetch ("XFADEMOD"), lfoFadeTime,
+             chaosAmount)
 {
+    synth.lastTouchedParameterID = [this] { return getLastTouchedParameterID(); };
+    arpeggiator.onReset = [this] { reset(); };
+
+    pendingPresetFile = juce::File (Global::presetPathBase)
+                            .getChildFile (Global::defaultPresetPack)
+                            .getChildFile (Global::defaultPresetName);
+    presetLoadPending = true;
+
+    startTimer (timerIntervalMs);
+
+    for (const auto& id : iParametri)
+        apvts.addParameterListener (id, this);
 }
 
-TestSynthAudioProcessor::~TestSynthAudioProcessor() = default;
+TestSynthAudioProcessor::~TestSynthAudioProcessor()
+{
+    stopTimer();
+    for (const auto& id : iParametri)
+        apvts.removeParameterListener (id, this);
+}
 
 juce::AudioProcessorValueTreeState::ParameterLayout TestSynthAudioProcessor::createParams()
 {
     return VireoParameters::createLayout();
 }
 
-void TestSynthAudioProcessor::prepareToPlay (double, int) {}
+std::atomic<float>* TestSynthAudioProcessor::fetch (const char* id)
+{
+    auto* value = apvts.getRawParameterValue (id);
+    jassert (value != nullptr);
+    return value;
+}
+
+std::atomic<float>* TestSynthAudioProcessor::rawValue (const juce::String& id) const
+{
+    return apvts.getRawParameterValue (id);
+}
+
+juce::String TestSynthAudioProcessor::getLastTouchedParameterID() const
+{
+    const int index = lastTouchedIndex.load();
+    return index >= 0 ? iParametri[(size_t) index] : juce::String();
+}
+
+//==================================================================================================
+void TestSynthAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    if (hostBlockSize > largestListenerBlock)
+        return;
+
+    int index = -1;
+    for (size_t i = 0; i < iParametri.size(); ++i)
+        if (iParametri[i] == parameterID)
+            index = (int) i;
+    lastTouchedIndex.store (index);
+
+    if (parameterID == "MONOPOLYSLIDER")
+        monoPolyChange();
+    else if (parameterID == "DELAYSYNC")
+        synth.clearDelayBuffers();
+
+    // The arpeggiator's values travel through here only when a caller names them explicitly.
+    arpeggiator.setControlValue (parameterID, newValue);
+}
+
+//==================================================================================================
+void TestSynthAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    monoPolyPending = true;
+
+    synth.prepareToPlay (sampleRate, samplesPerBlock);
+
+    visualization.prepare (sampleRate, samplesPerBlock);
+    {
+        juce::AudioBuffer<float> zeros (1, std::max (samplesPerBlock, 1));
+        zeros.clear();
+        visualization.ringBuffer.writeSamples (zeros, zeros.getNumSamples());
+    }
+
+    hostSampleRate = (float) sampleRate;
+    hostBlockSize = samplesPerBlock;
+
+    // Replay every parameter so that the listener's side effects match the current values.
+    for (const auto& id : iParametri)
+        if (auto* p = apvts.getParameter (id))
+            parameterChanged (id, p->getValue());
+
+    synth.voiceCount = monoPolyMirror != 0 ? GlobalSynth::numVoices : 1;
+    synth.modeValue = monoPolyMirror;
+    synth.synthesiser.allNotesOff (1, true);
+    if (monoPolyMirror == 0)
+    {
+        synth.synthesiser.monoRouting = true;
+        for (auto* voice : synth.voices)
+            voice->polyMode = false;
+    }
+    else if (monoPolyMirror == 1)
+    {
+        synth.synthesiser.monoRouting = false;
+        for (auto* voice : synth.voices)
+        {
+            voice->polyMode = true;
+            voice->firstBlock = true;
+        }
+    }
+
+    outputFade.reset (sampleRate, outputFadeSeconds);
+
+    synth.firstBlock = true;
+    lastDelayBeats = lastDelaySeconds = lastDelaySync = 0.1f;
+    arpeggiator.prepare (sampleRate, samplesPerBlock);
+
+    prepared = true;
+
+    if (presetLoadPending)
+    {
+        loadState (pendingPresetFile);
+        currentPresetPath = pendingPresetFile.getFullPathName();
+        presetLoadPending = false;
+    }
+}
+
+void TestSynthAudioProcessor::releaseResources()
+{
+    synth.clearReverbFilterStates();
+}
+
+void TestSynthAudioProcessor::reset()
+{
+    synth.bypass = true;
+    if (!synth.voices.empty())
+        synth.voices[0]->startRelease();
+    synth.synthesiser.allNotesOff (1, true);
+    synth.bypass = false;
+}
 
 bool TestSynthAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+    if (layouts.getMainOutputChannelSet().size() != 2)
+        return false;
+    if (layouts.inputBuses.isEmpty())
+        return false;
+
+    const int inputChannels = layouts.getMainInputChannelSet().size();
+    if (isStandalone())
+        return inputChannels == 1 || inputChannels == 2;
+    return inputChannels == 2;
 }
 
-void TestSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+//==================================================================================================
+float TestSynthAudioProcessor::computeDelaySeconds() const noexcept
 {
-    buffer.clear();
+    if (pDelaySync->load() >= 0.5f)
+    {
+        const int index = (int) pDelayTime->load() - 1;
+        const float beats =
+            (index >= 0 && index < (int) delayBeats.size()) ? delayBeats[(size_t) index] : 1.0f;
+        return (float) (60.0 / tempoBpm) * beats;
+    }
+    return pDelayTimeC->load();
 }
+
+float TestSynthAudioProcessor::computeSyncedLfoPeriod() const noexcept
+{
+    const int index = (int) pRates->load() - 1;
+    if (index < 0 || index >= (int) rateBeats.size())
+        return 1.0f;
+    return (float) (60.0 / tempoBpm) * rateBeats[(size_t) index];
+}
+
+void TestSynthAudioProcessor::applyOutputFade (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    const int channels = buffer.getNumChannels();
+    if (!outputFade.isSmoothing())
+    {
+        const float gain = outputFade.getCurrentValue();
+        if (gain != 1.0f)
+            buffer.applyGain (0, numSamples, gain);
+        return;
+    }
+
+    // One gain per sample shared by all channels (the framework's ramped gain would allocate here).
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float gain = outputFade.getNextValue();
+        for (int ch = 0; ch < channels; ++ch)
+            buffer.getWritePointer (ch)[i] *= gain;
+    }
+}
+
+void TestSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    if (!prepared)
+        return;
+
+    const int numSamples = buffer.getNumSamples();
+
+    if (monoPolyPending)
+        monoPolyChange();
+
+    synth.setReverbCoefficients (pRevTime->load(), pRevAmount->load());
+    synth.setChorusAmount (chorusAmount);
+
+    {
+        float level = 1.0f - pDriftAmount->load();
+        if (level >= 1.0f)
+            level = 1.0f;
+        if (level <= 0.0f)
+            level = 0.0f;
+        batteryLevel = level * synth.bypassFade.getNextValue();
+        synth.setBatteryLevel (batteryLevel);
+        if (auto* drift = apvts.getParameter ("DRIFTAMNT"))
+            synth.setDriftAmountNormalised (drift->getValue());
+    }
+
+    juce::Optional<juce::AudioPlayHead::PositionInfo> position;
+    if (auto* head = getPlayHead())
+        position = head->getPosition();
+
+    if (isStandalone())
+    {
+        tempoBpm = standaloneTempo;
+    }
+    else if (position.hasValue())
+    {
+        tempoBpm = position->getBpm().orFallback (0.0);
+        tempoBpm = juce::jlimit (minTempo, maxTempo, tempoBpm);
+
+        const bool playing = position->getIsPlaying();
+        if (playing != wasPlaying)
+        {
+            synth.restartBeatLfo();
+            if (pSyncLfo->load() >= 0.5f)
+                synth.restartMainLfo();
+            if (!position->getIsPlaying() && !position->getIsRecording())
+            {
+                synth.synthesiser.allNotesOff (1, true);
+                arpeggiator.clearHeldNotes();
+            }
+            wasPlaying = playing;
+        }
+    }
+
+    synth.setBeatFrequency ((float) (tempoBpm / 60.0));
+
+    if (pRates->load() != lastLfoRate)
+    {
+        syncedLfoPeriod = computeSyncedLfoPeriod();
+        synth.setSyncedLfoFrequency (1.0f / syncedLfoPeriod);
+        lastLfoRate = pRates->load();
+    }
+
+    if (pDelayTime->load() != lastDelayBeats || pDelayTimeC->load() != lastDelaySeconds ||
+        pDelaySync->load() != lastDelaySync)
+    {
+        lastDelayTime = computeDelaySeconds();
+        synth.setDelayTime (lastDelayTime);
+        lastDelayBeats = pDelayTime->load();
+        lastDelaySeconds = pDelayTimeC->load();
+        lastDelaySync = pDelaySync->load();
+    }
+
+    if ((float) tempoBpm != lastTempoBpm)
+    {
+        lastDelayTime = computeDelaySeconds();
+        synth.setDelayTime (lastDelayTime);
+        syncedLfoPeriod = computeSyncedLfoPeriod();
+        synth.setSyncedLfoFrequency (1.0f / syncedLfoPeriod);
+        lastTempoBpm = (float) tempoBpm;
+    }
+
+    if (velocityMode != appliedVelocityMode)
+    {
+        arpeggiator.setVelocitySensitive (velocityMode != 0);
+        if (velocityMode == 0)
+            arpeggiator.setVelocity (Arpeggiator::maxVelocity);
+        if (velocityMode == 0 || velocityMode == 1)
+            for (auto* voice : synth.voices)
+                voice->oscData.velocityOn = velocityMode == 1;
+        appliedVelocityMode = velocityMode;
+    }
+
+    juce::ScopedNoDenormals noDenormals;
+
+    arpeggiator.processBlock (numSamples, midiMessages, position);
+
+    synth.processBlock (buffer, midiMessages, buffer);
+
+    applyOutputFade (buffer, numSamples);
+
+    {
+        const int count = juce::jmin (synth.voiceCount.load(), (int) synth.voices.size());
+        for (int i = 0; i < count; ++i)
+            if (synth.voices[(size_t) i]->isVoiceActive())
+                visualization.frequency = synth.voices[(size_t) i]->getDisplayFrequency();
+    }
+
+    if (buffer.getNumChannels() > 0)
+        visualization.feed (buffer.getReadPointer (0), numSamples);
+
+    monoPolyPending = false;
+
+    if (!buffer.hasBeenCleared())
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            juce::FloatVectorOperations::multiply (buffer.getWritePointer (ch), outputTrim, numSamples);
+}
+
+void TestSynthAudioProcessor::monoPolyChange()
+{
+    arpeggiator.clearHeldNotes();
+    const float m = pMonoPoly->load();
+    synth.voiceCount = m != 0.0f ? GlobalSynth::numVoices : 1;
+    synth.modeValue = (int) m;
+
+    synth.synthesiser.allNotesOff (1, true);
+
+    if (m == 0.0f)
+    {
+        if (!synth.voices.empty())
+            synth.voices[0]->firstBlock = true;
+        synth.synthesiser.monoRouting = true;
+        for (auto* voice : synth.voices)
+        {
+            voice->polyMode = false;
+            voice->oscData.glideFromLastNote = true;
+        }
+    }
+    else if (m == 1.0f)
+    {
+        synth.synthesiser.monoRouting = false;
+        for (auto* voice : synth.voices)
+        {
+            voice->firstBlock = true;
+            voice->polyMode = true;
+            voice->oscData.glideFromLastNote = false;
+        }
+    }
+}
+
+//==================================================================================================
+void TestSynthAudioProcessor::timerCallback()
+{
+    synth.bypass = bypassed.load();
+
+    synth.saveCCMapIfChanged();
+
+    if (!synth.bypass && isSuspended())
+    {
+        suspendProcessing (false);
+        synth.bypassFade.setTargetValue (1.0f);
+    }
+
+    if (!fadeRequested)
+    {
+        if (outputFade.getTargetValue() != 1.0f)
+            outputFade.setTargetValue (1.0f);
+    }
+    else
+    {
+        if (outputFade.getTargetValue() != 0.0f)
+        {
+            if (hostSampleRate > 0.0f && (int) std::floor (hostSampleRate * outputFadeSeconds) > 0)
+                outputFade.setTargetValue (0.0f);
+            else
+                outputFade.setCurrentAndTargetValue (0.0f);
+        }
+        if (outputFade.isSmoothing())
+            outputFade.getNextValue();
+        if (outputFade.getCurrentValue() <= 0.0f)
+            fadeRequested = false;
+    }
+}
+
+//==================================================================================================
+bool TestSynthAudioProcessor::loadState (const juce::File&)
+{
+    return false;
+}
+
+void TestSynthAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
+
+void TestSynthAudioProcessor::setStateInformation (const void*, int) {}
 
 juce::AudioProcessorEditor* TestSynthAudioProcessor::createEditor()
 {
     return new juce::GenericAudioProcessorEditor (*this);
 }
-
-void TestSynthAudioProcessor::parameterChanged (const juce::String&, float) {}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

@@ -1,8 +1,18 @@
 #pragma once
 
+#include "synth/arpeggiator/Arpeggiator.h"
+#include "synth/DataVisualization.h"
+#include "synth/GlobalSynth.h"
+#include "synth/ParameterList.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// Placeholder spine; replaced by the full processor.
+#include <array>
+#include <atomic>
+
+// The synthesizer's audio processor: owns the parameter tree, the engine, the arpeggiator and the
+// scope feed, keeps the settings that are not parameters and tracks tempo and transport for
+// everything that follows the beat.
 class TestSynthAudioProcessor : public juce::AudioProcessor,
                                 public juce::Timer,
                                 public juce::AudioProcessorValueTreeState::Listener
@@ -11,12 +21,16 @@ public:
     TestSynthAudioProcessor();
     ~TestSynthAudioProcessor() override;
 
+    // The 45 parameters in host order.
     static juce::AudioProcessorValueTreeState::ParameterLayout createParams();
 
+    //==============================================================================================
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
-    void releaseResources() override {}
+    void releaseResources() override;
+    void reset() override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using AudioProcessor::processBlock;
 
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
@@ -32,14 +46,88 @@ public:
     void setCurrentProgram (int) override {}
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
+    void processorLayoutsChanged() override {}
 
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
 
+    //==============================================================================================
+    // Runs on whichever thread changed the parameter (audio thread for MIDI CC).
     void parameterChanged (const juce::String& parameterID, float newValue) override;
-    void timerCallback() override {}
+    // 10 Hz on the message thread: bypass, CC map file, resume after bypass, output dip.
+    void timerCallback() override;
 
+    // Re-applies the mono/poly mode from the MONOPOLYSLIDER parameter.
+    void monoPolyChange();
+
+    // The parameter the user touched last (empty when none, or when it was not a tree parameter).
+    juce::String getLastTouchedParameterID() const;
+
+    // Loads a preset file into the parameters and settings. Placeholder until preset files exist:
+    // returns false and changes nothing.
+    bool loadState (const juce::File& presetFile);
+
+    // Raw value of a parameter by ID (the tree's atomic).
+    std::atomic<float>* rawValue (const juce::String& id) const;
+
+    //==============================================================================================
     juce::AudioProcessorValueTreeState apvts;
+
+    // Output dip used while switching sounds: 0.07 s linear ramp, driven by the timer.
+    juce::SmoothedValue<float> outputFade{ 1.0f };
+    std::atomic<bool> fadeRequested{ true };
+    float batteryLevel = 0.0f;            // 1 - DRIFTAMNT, clamped, times the engine's bypass fade
+    float hostSampleRate = 0.0f;          // Hz, from prepareToPlay
+    int hostBlockSize = 0;                // samples, from prepareToPlay (0 before)
+    int velocityMode = 1;                 // 1 = notes follow velocity, 0 = fixed velocity
+    int appliedVelocityMode = 0;          // last mode pushed to voices and arpeggiator
+    int colourTheme = 0;                  // editor theme 0..4
+    float guiScale = 0.6007359623908997f; // editor width / 2174
+    int sidechainOn = 0;                  // 1 = the sidechain input keys the pump
+    std::atomic<bool> bypassed{ false };
+    bool wasPlaying = false; // host transport state of the previous block
+    bool prepared = false;
+    bool startupAnimationRequested = true;
+    std::atomic<bool> monoPolyPending{ true };
+    double tempoBpm = 120.0;     // current tempo, 20..300
+    float lastTempoBpm = 121.0f; // tempo the beat-derived times were computed for
+    int monoPolyMirror = 1;      // mode restored from host state, applied in prepareToPlay
+    float chorusAmount = 1.0f;   // chorus level 0..1
+    float lfoFadeTime = 0.0f;    // seconds of LFO fade-in after a note
+    float chaosAmount = 0.0f;    // chorus width and reverb modulation 0..1
+    float lastDelayBeats = 0.1f, lastDelaySeconds = 0.1f, lastDelaySync = 0.1f;
+    float lastLfoRate = 1.0f;
+    float syncedLfoPeriod = 1.0f; // seconds per LFO cycle when synced
+    float lastDelayTime = 0.0f;   // seconds last handed to the delay
+    juce::File pendingPresetFile; // loaded at the first prepareToPlay
+    bool presetLoadPending = true;
+    juce::String currentPresetPath;
+
+    DataVisualization visualization;
+
+    // Beat lengths (in beats) of the synced LFO rates and synced delay times, by parameter value - 1.
+    static constexpr std::array<float, 6> rateBeats{ 8.0f, 4.0f, 2.0f, 1.0f, 0.5f, 0.25f };
+    static constexpr std::array<float, 8> delayBeats{ 0.25f,       0.41666666f, 0.5f, 0.75f,
+                                                      0.83333331f, 1.0f,        1.5f, 2.0f };
+
+private:
+    std::atomic<float>* fetch (const char* id);
+    float computeDelaySeconds() const noexcept;
+    float computeSyncedLfoPeriod() const noexcept;
+    void applyOutputFade (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }
+
+    std::atomic<int> lastTouchedIndex{ -1 }; // index into iParametri, -1 = none
+
+    // Raw values the processor reads itself.
+    std::atomic<float>*pDriftAmount, *pRevAmount, *pRevTime, *pRates, *pDelayTime, *pDelayTimeC, *pDelaySync,
+        *pMonoPoly, *pSyncLfo;
+
+public:
+    GlobalSynth synth;
+    // The arpeggiator's six values belong to the processor; the arpeggiator reads them every block.
+    Arpeggiator::Controls arpControls;
+    Arpeggiator arpeggiator{ arpControls };
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TestSynthAudioProcessor)
