@@ -1,0 +1,303 @@
+// The processor around the engine: life cycle, tempo and transport, beat-derived times, the listener
+// and the scope feed.
+#include "synth/PluginProcessor.h"
+#include "synth/SynthVoice.h"
+
+#include "helpers/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr double sampleRate = 44100.0;
+constexpr int blockSize = 512;
+
+// A host transport the test can steer.
+class FakePlayHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+
+    void set (juce::Optional<double> bpm, bool playing)
+    {
+        PositionInfo p;
+        p.setBpm (bpm);
+        p.setIsPlaying (playing);
+        info = p;
+    }
+
+    juce::Optional<PositionInfo> info;
+};
+
+void setParameter (TestSynthAudioProcessor& processor, const char* id, float plainValue)
+{
+    auto* p = processor.apvts.getParameter (id);
+    ASSERT_NE (p, nullptr) << id;
+    p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
+}
+
+void render (TestSynthAudioProcessor& processor, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    buffer.clear();
+    processor.processBlock (buffer, midi);
+    midi.clear();
+}
+
+float peak (const juce::AudioBuffer<float>& buffer)
+{
+    return buffer.getMagnitude (0, buffer.getNumSamples());
+}
+
+bool anyVoiceHolding (TestSynthAudioProcessor& processor)
+{
+    for (auto* voice : processor.synth.voices)
+    {
+        const auto stage = voice->getEnvelope().getStage();
+        if (stage == VoiceEnvelope::Stage::attack || stage == VoiceEnvelope::Stage::decay ||
+            stage == VoiceEnvelope::Stage::sustain)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+TEST (TestSynthAudioProcessor, FixedAnswersAndBusLayouts)
+{
+    TestSynthAudioProcessor processor;
+    EXPECT_EQ (processor.getName(), "Vireo");
+    EXPECT_TRUE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_EQ (processor.getBus (true, 0)->getName(), "Sidechain");
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+
+    juce::AudioProcessor::BusesLayout layout;
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (layout)) << "no input bus";
+    layout.inputBuses.add (juce::AudioChannelSet::stereo());
+    EXPECT_TRUE (processor.checkBusesLayoutSupported (layout));
+    layout.inputBuses.getReference (0) = juce::AudioChannelSet::mono();
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (layout)) << "mono sidechain only in the standalone";
+    layout.outputBuses.getReference (0) = juce::AudioChannelSet::mono();
+    layout.inputBuses.getReference (0) = juce::AudioChannelSet::stereo();
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (layout));
+}
+
+TEST (TestSynthAudioProcessor, BlocksBeforePrepareAreLeftAsTheHostGaveThem)
+{
+    TestSynthAudioProcessor processor;
+    juce::AudioBuffer<float> buffer (2, 64);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 64; ++i)
+            buffer.setSample (ch, i, 0.01f * (float) (i - 32) * (ch == 0 ? 1.0f : -1.0f));
+    juce::AudioBuffer<float> original (buffer);
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+    processor.processBlock (buffer, midi);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ (buffer.getSample (ch, i), original.getSample (ch, i));
+}
+
+TEST (TestSynthAudioProcessor, HostTempoIsClampedAndTheStandaloneUsesItsOwn)
+{
+    struct Case
+    {
+        juce::Optional<double> hostBpm;
+        bool standalone;
+        double expected;
+    };
+    const Case cases[] = {
+        { 10.0, false, 20.0 }, { 400.0, false, 300.0 }, { juce::nullopt, false, 20.0 },
+        { 97.0, false, 97.0 }, { 90.0, true, 120.0 },   { juce::nullopt, true, 120.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.standalone ? "standalone" : "plug-in");
+        if (c.standalone)
+            juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+        TestSynthAudioProcessor processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+        FakePlayHead head;
+        head.set (c.hostBpm, false);
+        processor.setPlayHead (&head);
+        processor.prepareToPlay (sampleRate, blockSize);
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        render (processor, buffer, midi);
+        EXPECT_DOUBLE_EQ (processor.tempoBpm, c.expected);
+        processor.setPlayHead (nullptr);
+    }
+}
+
+TEST (TestSynthAudioProcessor, BeatDerivedTimesFollowTempoAndSync)
+{
+    TestSynthAudioProcessor processor;
+    FakePlayHead head;
+    head.set (120.0, false);
+    processor.setPlayHead (&head);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+
+    setParameter (processor, "RATES", 4.0f);
+    setParameter (processor, "DELAYTIME", 6.0f);
+    setParameter (processor, "DELAYSYNC", 1.0f);
+    render (processor, buffer, midi);
+    EXPECT_NEAR (processor.syncedLfoPeriod, 0.5f, 1e-6f) << "one beat at 120 bpm";
+    EXPECT_NEAR (processor.lastDelayTime, 0.5f, 1e-6f) << "one beat at 120 bpm";
+
+    // A tempo change recomputes both.
+    head.set (60.0, false);
+    render (processor, buffer, midi);
+    EXPECT_NEAR (processor.syncedLfoPeriod, 1.0f, 1e-6f);
+    EXPECT_NEAR (processor.lastDelayTime, 1.0f, 1e-6f);
+
+    // Free delay time ignores the tempo.
+    setParameter (processor, "DELAYSYNC", 0.0f);
+    setParameter (processor, "DELAYTIMEC", 0.3f);
+    render (processor, buffer, midi);
+    EXPECT_NEAR (processor.lastDelayTime, 0.3f, 1e-6f);
+    head.set (200.0, false);
+    render (processor, buffer, midi);
+    EXPECT_NEAR (processor.lastDelayTime, 0.3f, 1e-6f);
+    processor.setPlayHead (nullptr);
+}
+
+TEST (TestSynthAudioProcessor, StoppingTheTransportReleasesNotes)
+{
+    TestSynthAudioProcessor processor;
+    FakePlayHead head;
+    head.set (120.0, true);
+    processor.setPlayHead (&head);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    render (processor, buffer, midi);
+
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 64, 1.0f), 0);
+    render (processor, buffer, midi);
+    render (processor, buffer, midi);
+    ASSERT_TRUE (anyVoiceHolding (processor));
+
+    head.set (120.0, false);
+    render (processor, buffer, midi);
+    EXPECT_FALSE (anyVoiceHolding (processor));
+    processor.setPlayHead (nullptr);
+}
+
+TEST (TestSynthAudioProcessor, ListenerDoesNothingForHugeBlocks)
+{
+    TestSynthAudioProcessor processor;
+    processor.prepareToPlay (sampleRate, 4096);
+    ASSERT_FALSE (processor.synth.synthesiser.monoRouting) << "poly by default";
+
+    setParameter (processor, "MONOPOLYSLIDER", 0.0f);
+    EXPECT_FALSE (processor.synth.synthesiser.monoRouting);
+    EXPECT_TRUE (processor.getLastTouchedParameterID().isEmpty());
+
+    // The mode still takes effect from the first block after the next preparation.
+    processor.prepareToPlay (sampleRate, blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    render (processor, buffer, midi);
+    EXPECT_TRUE (processor.synth.synthesiser.monoRouting);
+}
+
+TEST (TestSynthAudioProcessor, ListenerRoutesModeChangesAndArpeggiatorValues)
+{
+    TestSynthAudioProcessor processor;
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    setParameter (processor, "MONOPOLYSLIDER", 0.0f);
+    EXPECT_EQ (processor.getLastTouchedParameterID(), "MONOPOLYSLIDER");
+    EXPECT_TRUE (processor.synth.synthesiser.monoRouting);
+    EXPECT_EQ (processor.synth.voiceCount.load(), 1);
+    for (auto* voice : processor.synth.voices)
+    {
+        EXPECT_FALSE (voice->polyMode);
+        EXPECT_TRUE (voice->oscData.glideFromLastNote);
+    }
+
+    setParameter (processor, "MONOPOLYSLIDER", 1.0f);
+    EXPECT_FALSE (processor.synth.synthesiser.monoRouting);
+    EXPECT_EQ (processor.synth.voiceCount.load(), 8);
+    for (auto* voice : processor.synth.voices)
+    {
+        EXPECT_TRUE (voice->polyMode);
+        EXPECT_FALSE (voice->oscData.glideFromLastNote);
+    }
+
+    setParameter (processor, "FILTERRES", 0.3f);
+    EXPECT_EQ (processor.getLastTouchedParameterID(), "FILTERRES");
+
+    // The six arpeggiator names only arrive from callers that name them.
+    processor.parameterChanged ("pattern", 3.0f);
+    processor.parameterChanged ("range", 2.0f);
+    processor.parameterChanged ("speedSync", 7.0f);
+    EXPECT_EQ (processor.arpControls.pattern.load(), 3.0f);
+    EXPECT_EQ (processor.arpControls.range.load(), 2.0f);
+    EXPECT_EQ (processor.arpControls.speedSync.load(), 7.0f);
+    EXPECT_TRUE (processor.getLastTouchedParameterID().isEmpty()) << "not a tree parameter";
+}
+
+TEST (TestSynthAudioProcessor, ScopeFeedFollowsTheLastActiveVoiceWithoutAllocating)
+{
+    TestSynthAudioProcessor processor;
+    processor.prepareToPlay (sampleRate, blockSize);
+    EXPECT_DOUBLE_EQ (processor.visualization.frequency.load(), 1.0);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (256);
+    render (processor, buffer, midi);
+    const int before = processor.visualization.ringBuffer.getWritePosition();
+
+    midi.addEvent (juce::MidiMessage::noteOn (1, 69, 1.0f), 0);
+    {
+        AllocationCounter counter;
+        processor.processBlock (buffer, midi);
+        EXPECT_EQ (counter.getCount(), 0);
+    }
+    EXPECT_EQ (processor.visualization.ringBuffer.getWritePosition(),
+               (before + blockSize) % processor.visualization.ringBuffer.getCapacity());
+    EXPECT_NEAR (processor.visualization.frequency.load(), processor.synth.voices[0]->getDisplayFrequency(),
+                 1e-9);
+    EXPECT_GT (processor.visualization.frequency.load(), 1.0);
+}
+
+TEST (TestSynthAudioProcessor, OutputIsFiniteAndTrimmed)
+{
+    TestSynthAudioProcessor processor;
+    processor.prepareToPlay (sampleRate, blockSize);
+    setParameter (processor, "DRIFTAMNT", 0.0f);
+    processor.fadeRequested = false;
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 48, 1.0f), 0);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 55, 1.0f), 0);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+    float loudest = 0.0f;
+    for (int b = 0; b < 40; ++b)
+    {
+        render (processor, buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
+        loudest = std::max (loudest, peak (buffer));
+    }
+    EXPECT_GT (loudest, 0.01f);
+    EXPECT_LT (loudest, 1.0f);
+}
