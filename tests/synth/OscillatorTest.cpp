@@ -202,7 +202,10 @@ TEST_F (OscillatorTest, BandLimitedTriangleIsNoiseFreeAndStaysBoundedAtAnyPitch)
             peak = std::max (peak, std::abs (s));
         EXPECT_TRUE (std::isfinite (peak)) << hz << " Hz";
         EXPECT_LE (peak, 1.5) << hz << " Hz";
-        EXPECT_GT (testhelpers::rms (x), 0.05) << hz << " Hz";
+        if (hz < sampleRate * 0.5) // exactly at Nyquist the band-limited edges cancel to silence
+        {
+            EXPECT_GT (testhelpers::rms (x), 0.05) << hz << " Hz";
+        }
     }
 }
 
@@ -217,22 +220,25 @@ TEST_F (OscillatorTest, BandLimitedTriangleKeepsItsPitch)
 
 TEST_F (OscillatorTest, NaiveShapesAtKnownPhases)
 {
-    // Quarter-cycle steps (increment pi / 2): 0, pi/2, pi, 3pi/2.
+    // Quarter-cycle steps (increment pi / 2) from pi / 4: the eighths 1, 3, 5 and 7 of the cycle,
+    // clear of every edge.
     struct Case
     {
         int waveform;
         double expected[4];
     };
+    const double r = std::sqrt (0.5);
     const Case cases[] = {
-        { Oscillator::triangle, { 1.0, 0.0, -1.0, 0.0 } },
-        { Oscillator::saw, { -1.0, -0.5, 0.0, 0.5 } },
+        { Oscillator::triangle, { 0.5, -0.5, -0.5, 0.5 } },
+        { Oscillator::saw, { -0.75, -0.25, 0.25, 0.75 } },
         { Oscillator::square, { -1.0, -1.0, 1.0, 1.0 } },
-        { Oscillator::sine, { 0.0, 1.0, 0.0, -1.0 } },
+        { Oscillator::sine, { r, r, -r, -r } },
     };
     for (const auto& c : cases)
     {
         Oscillator osc;
         setUp (osc, c.waveform, sampleRate / 4.0);
+        osc.phase = juce::MathConstants<double>::pi / 4.0;
         const auto out = render (osc, 8);
         for (size_t i = 0; i < out.size(); ++i)
             EXPECT_NEAR (out[i], c.expected[i % 4], 2e-4) << "waveform " << c.waveform << " sample " << i;
