@@ -562,26 +562,61 @@ TEST (Arpeggiator, VelocityFollowsTheVelocityMode)
         EXPECT_EQ (velocities, (std::vector<int>{ 40, 90, 40, 90 }));
     }
     {
-        SCOPED_TRACE ("synced: an accent starts the pattern, beat and off-beat levels follow");
-        ArpRig rig;
+        SCOPED_TRACE ("synced: an accent starts the pattern, the first block of each beat is louder");
+        // Sixteenths (6000 samples at 120 bpm) in 8192-sample blocks: one note in every block, and
+        // the host reports its position at block starts, so the beat level goes to the note of the
+        // first block that starts inside a new beat.
+        constexpr int bigBlock = 8192;
+        constexpr juce::int64 samplesPerBeat = 24000;
+        ArpRig rig (bigBlock);
         rig.arp.setSync (1.0f);
+        rig.arp.setSpeedSync (7.0f);
         rig.arp.setOn (1.0f);
         rig.arp.setVelocitySensitive (true);
         rig.press (c3, 20);
         const Transport transport{ true, 120.0 };
-        rig.runSteps (12, &transport);
+        rig.runSteps (16, &transport);
 
         const auto ons = rig.arpNoteOns();
-        ASSERT_GE (ons.size(), 12u);
+        ASSERT_GE (ons.size(), 16u);
         EXPECT_GE (ons[0].data2, 95);
         EXPECT_LT (ons[0].data2, 110);
+        int beatNotes = 0;
 
         for (size_t i = 1; i < ons.size(); ++i)
         {
-            EXPECT_GE (ons[i].data2, 65);
-            EXPECT_LT (ons[i].data2, 95);
+            const auto blockStart = ons[i].time - ons[i].time % bigBlock;
+            const bool firstBlockOfBeat =
+                blockStart / samplesPerBeat > (blockStart - bigBlock) / samplesPerBeat;
+            beatNotes += firstBlockOfBeat ? 1 : 0;
+            SCOPED_TRACE (ons[i].time);
+            EXPECT_GE (ons[i].data2, firstBlockOfBeat ? 80 : 65);
+            EXPECT_LT (ons[i].data2, firstBlockOfBeat ? 95 : 80);
         }
+
+        EXPECT_GE (beatNotes, 3);
     }
+}
+
+TEST (Arpeggiator, SyncedChordPressedBetweenBeatsWaitsForTheNextBeat)
+{
+    ArpRig rig;
+    rig.arp.setSync (1.0f);
+    rig.arp.setOn (1.0f);
+    const Transport transport{ true, 120.0 }; // a beat every 24000 samples
+    rig.press (c3);
+    rig.run (30, &transport);
+    rig.release (c3);
+    rig.run (30, &transport);
+
+    rig.clearOutput();
+    rig.press (e3); // at sample 30720, inside the second beat
+    rig.runSteps (2, &transport);
+
+    const auto ons = rig.arpNoteOns();
+    ASSERT_GE (ons.size(), 2u);
+    EXPECT_EQ (ons[0].time, 48128) << "first block that starts in the third beat";
+    EXPECT_EQ (ons[1].time - ons[0].time, 12000);
 }
 
 //==============================================================================
