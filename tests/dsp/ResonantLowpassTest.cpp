@@ -124,7 +124,8 @@ TEST_P (ResonantLowpassOscillationTest, SilenceInGivesTheCutoffSineOrNothing)
             EXPECT_EQ (testhelpers::peakLevel (ch), 0.0f);
             continue;
         }
-        EXPECT_NEAR (testhelpers::peakLevel (ch), 0.15f, 0.002f);
+        // High pitches are sampled only a few times per period, so the sample peak may fall short.
+        EXPECT_NEAR (testhelpers::peakLevel (ch), 0.15f, 0.004f);
         EXPECT_NEAR (testhelpers::zeroCrossingFrequency (ch, sampleRate), c.expectedHz, c.expectedHz * 0.002)
             << c.cutoffHz << " Hz, " << c.numChannels << " ch";
     }

@@ -5,6 +5,7 @@
 #include "common/dsp/ResonantLowpass.h"
 #include "common/dsp/SpeakerEmulation.h"
 #include "common/dsp/ToneShelves.h"
+#include "helpers/AllocationCounter.h"
 #include "helpers/ToneMeasure.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +160,31 @@ TEST_P (ToneUnitsBatteryTest, LoudInputStaysFiniteAndBoundedAcrossReset)
             }
             unit->reset();
         }
+    }
+}
+
+TEST_P (ToneUnitsBatteryTest, ProcessingNeverTouchesTheHeap)
+{
+    for (int numChannels : { 1, 2 })
+    {
+        auto unit = GetParam().make();
+        unit->prepare (numChannels);
+        std::vector<std::vector<float>> channels;
+        for (int ch = 0; ch < numChannels; ++ch)
+            channels.push_back (testhelpers::makeNoise ((int) sampleRate / 4, 0.5f, 3 + ch));
+        std::vector<float*> pointers;
+        for (auto& ch : channels)
+            pointers.push_back (ch.data());
+
+        AllocationCounter counter;
+        for (int start = 0; start + blockSize <= (int) sampleRate / 4; start += blockSize)
+        {
+            unit->process (pointers.data(), numChannels, blockSize);
+            for (auto& p : pointers)
+                p += blockSize;
+        }
+        unit->reset();
+        EXPECT_EQ (counter.getCount(), 0) << numChannels << " ch";
     }
 }
 
