@@ -18,7 +18,7 @@ public:
 
     HiLowCut();
 
-    // Prepares the four filters with the owner's spec (sample rate, block size, channel count).
+    // Prepares the four filters for the owner's sample rate, block size and channel count.
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     // Works in place on one or two channels; a single channel uses the left channel's filters.
