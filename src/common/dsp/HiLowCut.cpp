@@ -20,12 +20,12 @@ HiLowCut::HiLowCut()
     setUp (filters[1].lowpass, Mode::LPF12, rightLowpassHz, rightLowpassResonance);
 }
 
-void HiLowCut::prepare (const juce::dsp::ProcessSpec& spec)
+void HiLowCut::prepare (const juce::dsp::ProcessSpec& setup)
 {
     for (auto& f : filters)
     {
-        f.highpass.prepare (spec);
-        f.lowpass.prepare (spec);
+        f.highpass.prepare (setup);
+        f.lowpass.prepare (setup);
     }
 }
 

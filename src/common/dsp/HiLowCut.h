@@ -19,7 +19,7 @@ public:
     HiLowCut();
 
     // Prepares the four filters for the owner's sample rate, block size and channel count.
-    void prepare (const juce::dsp::ProcessSpec& spec);
+    void prepare (const juce::dsp::ProcessSpec& setup);
 
     // Works in place on one or two channels; a single channel uses the left channel's filters.
     void process (float* const* channels, int numChannels, int numSamples) noexcept;

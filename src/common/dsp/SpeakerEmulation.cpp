@@ -85,8 +85,8 @@ SpeakerEmulation::EmbeddedFile SpeakerEmulation::getEmbeddedFile (ImpulseRespons
 void SpeakerEmulation::prepare (double sampleRate, int maximumBlockSize, int numChannels)
 {
     const auto channels = (juce::uint32) juce::jlimit (1, 2, numChannels);
-    const juce::dsp::ProcessSpec spec{ sampleRate, (juce::uint32) juce::jmax (1, maximumBlockSize),
-                                       channels };
+    const juce::dsp::ProcessSpec setup{ sampleRate, (juce::uint32) juce::jmax (1, maximumBlockSize),
+                                        channels };
 
     chosen = chooseImpulseResponse (variant, sampleRate);
     const auto file = getEmbeddedFile (chosen);
@@ -97,9 +97,9 @@ void SpeakerEmulation::prepare (double sampleRate, int maximumBlockSize, int num
                                          juce::dsp::Convolution::Normalise::yes);
         convolution.reset();
     }
-    convolution.prepare (spec);
+    convolution.prepare (setup);
 
-    mixer.prepare (spec);
+    mixer.prepare (setup);
     settleMixer();
     mixer.setWetLatency ((float) convolution.getLatency());
 
@@ -109,7 +109,7 @@ void SpeakerEmulation::prepare (double sampleRate, int maximumBlockSize, int num
     switchSmoother.reset (sampleRate, switchRampSeconds);
     switchSmoother.setCurrentAndTargetValue (switchValue);
 
-    maxBlockSize = (int) spec.maximumBlockSize;
+    maxBlockSize = (int) setup.maximumBlockSize;
     preparedChannels = (int) channels;
     switchBuffer.assign ((size_t) maxBlockSize, 0.0f);
     prepared = true;
