@@ -169,7 +169,8 @@ GlobalSynth::GlobalSynth (
 
     firstBlock = true;
     ccMap.fill (MidiCCMap::unassigned);
-    ccMap.readFile (getCCMapFile());
+    ccMapSaveFile = getCCMapFile();
+    ccMap.readFile (ccMapSaveFile);
 }
 
 GlobalSynth::~GlobalSynth() = default;
@@ -320,7 +321,7 @@ juce::File GlobalSynth::getCCMapFile()
 
 void GlobalSynth::writeCCMapFile()
 {
-    ccMap.writeFile (getCCMapFile());
+    ccMap.writeFile (ccMapSaveFile);
     ccMapChanged = false;
 }
 

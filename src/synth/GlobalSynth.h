@@ -123,6 +123,9 @@ public:
 
     // The map file in the settings folder.
     static juce::File getCCMapFile();
+    // Where writeCCMapFile saves the map (the settings folder's file unless changed; tests use a
+    // temporary file). The map is always read from getCCMapFile() at construction.
+    void setCCMapSaveFile (const juce::File& file) { ccMapSaveFile = file; }
     // Writes the CC map file now and clears the changed mark (a failed write is ignored).
     void writeCCMapFile();
     // The timer's rule: when learn is off and the map changed, write the file. Returns true if written.
@@ -234,6 +237,7 @@ private:
     float& chaosAmount;
 
     LfoFade lfoFade;
+    juce::File ccMapSaveFile;
 
     // Block state.
     float syncedAttackTime = 0.1f; // seconds, read by the voices

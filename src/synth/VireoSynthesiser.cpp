@@ -2,6 +2,8 @@
 
 #include "synth/SynthVoice.h"
 
+#include <algorithm>
+
 VireoSynthesiser::VireoSynthesiser()
 {
     setMinimumRenderingSubdivisionSize (minimumSubBlock, false);
@@ -10,7 +12,9 @@ VireoSynthesiser::VireoSynthesiser()
 
 void VireoSynthesiser::addSynthVoice (SynthVoice* voice)
 {
+    const juce::ScopedLock sl (lock);
     synthVoices.push_back (voice);
+    stealCandidates.reserve (synthVoices.size());
     addVoice (voice);
 }
 
@@ -118,4 +122,69 @@ void VireoSynthesiser::handleSustainPedal (int midiChannel, bool isDown)
     }
 
     juce::Synthesiser::handleSustainPedal (midiChannel, isDown);
+}
+
+juce::SynthesiserVoice* VireoSynthesiser::findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int,
+                                                            int midiNoteNumber) const
+{
+    const juce::ScopedLock sl (lock);
+
+    // Voices we would rather keep: the lowest and the highest sounding notes that are still held.
+    juce::SynthesiserVoice* low = nullptr;
+    juce::SynthesiserVoice* top = nullptr;
+
+    stealCandidates.clear(); // keeps its capacity
+
+    for (auto* voice : synthVoices)
+    {
+        if (!voice->canPlaySound (soundToPlay))
+            continue;
+
+        stealCandidates.push_back (voice);
+
+        if (!voice->isPlayingButReleased())
+        {
+            const auto note = voice->getCurrentlyPlayingNote();
+
+            if (low == nullptr || note < low->getCurrentlyPlayingNote())
+                low = voice;
+
+            if (top == nullptr || note > top->getCurrentlyPlayingNote())
+                top = voice;
+        }
+    }
+
+    if (stealCandidates.empty())
+        return nullptr;
+
+    std::sort (stealCandidates.begin(), stealCandidates.end(),
+               [] (const juce::SynthesiserVoice* a, const juce::SynthesiserVoice* b)
+               { return a->wasStartedBefore (*b); });
+
+    // With a single held note the bass note wins.
+    if (top == low)
+        top = nullptr;
+
+    // The oldest voice already playing this pitch.
+    for (auto* voice : stealCandidates)
+        if (voice->getCurrentlyPlayingNote() == midiNoteNumber)
+            return voice;
+
+    // The oldest released voice (no key, no pedal).
+    for (auto* voice : stealCandidates)
+        if (voice != low && voice != top && voice->isPlayingButReleased())
+            return voice;
+
+    // The oldest voice without a key down.
+    for (auto* voice : stealCandidates)
+        if (voice != low && voice != top && !voice->isKeyDown())
+            return voice;
+
+    // The oldest unprotected voice.
+    for (auto* voice : stealCandidates)
+        if (voice != low && voice != top)
+            return voice;
+
+    // Only protected voices remain: keep the bass, take the top.
+    return top != nullptr ? top : low;
 }

@@ -39,11 +39,17 @@ public:
     void allNotesOff (int midiChannel, bool allowTailOff) override;
     void handleSustainPedal (int midiChannel, bool isDown) override;
 
+    // The framework's stealing rules (oldest voice first; the lowest and highest held notes are kept
+    // when possible) without the framework's per-call list allocation.
+    juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int midiChannel,
+                                              int midiNoteNumber) const override;
+
     // The framework's recursive lock around note dispatch and rendering.
     const juce::CriticalSection& getLock() const noexcept { return lock; }
 
 private:
     std::vector<SynthVoice*> synthVoices;
+    mutable std::vector<juce::SynthesiserVoice*> stealCandidates; // capacity for every voice, kept
     uint32_t sustainedChannels = 0; // bit n set while the sustain pedal of channel n is down
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VireoSynthesiser)

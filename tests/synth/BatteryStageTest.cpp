@@ -1,0 +1,132 @@
+// The battery: a full battery halves the signal, a drained one saturates and loses level, below 5 %
+// charge it is silent, and the wobble dips one side at a time.
+#include "synth/BatteryStage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int block = 512;
+
+// Renders blocks of a 440 Hz sine (amplitude 0.5) on two channels; returns the last block.
+std::vector<std::vector<float>> renderSine (BatteryStage& stage, int numBlocks, int& phase)
+{
+    std::vector<std::vector<float>> out (2, std::vector<float> ((size_t) block));
+
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        for (int i = 0; i < block; ++i, ++phase)
+            out[0][(size_t) i] = out[1][(size_t) i] =
+                0.5f * std::sin (juce::MathConstants<float>::twoPi * 440.0f * (float) phase / (float) rate);
+
+        float* channels[] = { out[0].data(), out[1].data() };
+        stage.process (channels, 2, block);
+    }
+
+    return out;
+}
+
+float sineAt (int phase)
+{
+    return 0.5f * std::sin (juce::MathConstants<float>::twoPi * 440.0f * (float) phase / (float) rate);
+}
+} // namespace
+
+TEST (BatteryStage, FullBatteryHalvesTheSignal)
+{
+    BatteryStage stage;
+    stage.prepare (rate, 2);
+    stage.setLevels (0.0f, 1.0f);
+
+    int phase = 0;
+    renderSine (stage, 20, phase); // the saturation fades out over 50 ms
+    const int start = phase;
+    const auto y = renderSine (stage, 1, phase);
+
+    for (int i = 0; i < block; ++i)
+    {
+        ASSERT_NEAR (y[0][(size_t) i], 0.5f * sineAt (start + i), 1.0e-6f) << i;
+        ASSERT_NEAR (y[1][(size_t) i], 0.5f * sineAt (start + i), 1.0e-6f) << i;
+    }
+}
+
+TEST (BatteryStage, LevelFallsWithTheChargeAndIsSilentBelowFivePercent)
+{
+    struct Case
+    {
+        float drift; // "Battery" position (full = 1)
+        float minRms, maxRms;
+    };
+    // Raw value r of the control: drain b = 1 - r, normalised position d = r^12 (skew 12).
+    const Case cases[] = {
+        { 1.0f, 0.17f, 0.185f },   // 0.5 x 0.3536
+        { 0.5f, 1.0e-3f, 0.13f },  // half drained: quieter and saturated
+        { 0.06f, 1.0e-4f, 0.02f }, // almost empty: barely there
+        { 0.04f, 0.0f, 0.0f },     // below 5 %: nothing
+        { 0.0f, 0.0f, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        BatteryStage stage;
+        stage.prepare (rate, 2);
+        stage.setLevels (1.0f - c.drift, std::pow (c.drift, 12.0f));
+
+        // The drain smoother steps once per block (33 steps of 0.7 ms at 48 kHz): let it arrive.
+        int phase = 0;
+        renderSine (stage, 60, phase);
+        const auto y = renderSine (stage, 4, phase);
+
+        double sum = 0.0;
+        for (const float v : y[0])
+        {
+            ASSERT_TRUE (std::isfinite (v));
+            sum += (double) v * v;
+        }
+        const float rms = (float) std::sqrt (sum / block);
+        EXPECT_GE (rms, c.minRms) << c.drift;
+        EXPECT_LE (rms, c.maxRms) << c.drift;
+    }
+}
+
+TEST (BatteryStage, SilentBlockWithFullBatteryPassesUntouched)
+{
+    BatteryStage stage;
+    stage.prepare (rate, 2);
+    stage.setLevels (0.0f, 1.0f);
+
+    std::vector<float> left ((size_t) block, 0.0f), right ((size_t) block, 0.25f);
+    float* channels[] = { left.data(), right.data() };
+    stage.process (channels, 2, block);
+
+    // Only channel 0 decides; the right channel is not halved either.
+    EXPECT_EQ (right[0], 0.25f);
+    EXPECT_EQ (right[(size_t) block - 1], 0.25f);
+}
+
+TEST (BatteryStage, WobbleDipsOneSideAtATime)
+{
+    struct Case
+    {
+        float drain, lfo, left, right;
+    };
+    const Case cases[] = {
+        { 0.0f, -1.0f, 1.0f, 1.0f }, // full battery: no wobble
+        { 1.0f, -1.0f, 0.7f, 1.0f }, // empty: the left side dips by 30 %
+        { 1.0f, 0.0f, 1.0f, 0.85f }, // at zero the right side takes over
+        { 1.0f, 1.0f, 1.0f, 1.0f },  { 0.5f, -0.5f, 0.8875f, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        BatteryStage stage;
+        stage.setLevels (c.drain, 1.0f - c.drain);
+        float left = 1.0f, right = 1.0f;
+        stage.processWobble (&left, &right, &c.lfo, 1);
+        EXPECT_FLOAT_EQ (left, c.left) << c.drain << " " << c.lfo;
+        EXPECT_FLOAT_EQ (right, c.right) << c.drain << " " << c.lfo;
+    }
+}
