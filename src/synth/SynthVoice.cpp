@@ -105,9 +105,23 @@ void SynthVoice::triggerNote (int soundingNote, float velocity) noexcept
     glide.restart(); // a new glide runs from its own start, not from where an unfinished one stood
 }
 
+void SynthVoice::followModeChange() noexcept
+{
+    // Notes held under the other mode mean nothing now. Checked wherever the stack is touched, not
+    // only per block: a note arriving at the very start of the first block after a switch must stay.
+    const bool poly = polyMode;
+    if (poly != lastPolyMode)
+    {
+        heldNotes.clear();
+        lastPolyMode = poly;
+    }
+}
+
 void SynthVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int)
 {
-    if (polyMode)
+    followModeChange();
+
+    if (lastPolyMode)
     {
         oscData.glideStartFrequency = OscData::noteToFrequency (oscData.lastNote);
         oscData.lastNote = midiNoteNumber + noteOffset;
@@ -123,8 +137,9 @@ void SynthVoice::startNote (int midiNoteNumber, float velocity, juce::Synthesise
 void SynthVoice::stopNote (float velocity, bool allowTailOff, int releasedNote)
 {
     juce::ignoreUnused (velocity);
+    followModeChange();
 
-    if (polyMode)
+    if (lastPolyMode)
     {
         releaseEnvelope();
     }
@@ -189,12 +204,7 @@ void SynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int st
         return;
 
     updateWaveforms();
-    const bool poly = polyMode;
-    if (poly != lastPolyMode)
-    {
-        heldNotes.clear();
-        lastPolyMode = poly;
-    }
+    followModeChange();
 
     if (firstBlock)
         oscData.glideStartFrequency = oscData.targetFrequency;

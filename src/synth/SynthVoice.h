@@ -117,6 +117,8 @@ private:
     void triggerNote (int soundingNote, float velocity) noexcept;
     // Renders up to the voice buffer's length.
     void renderChunk (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) noexcept;
+    // Empties the held-note stack when polyMode has changed since the voice last looked.
+    void followModeChange() noexcept;
     void updateWaveforms() noexcept;
     void resetOscillatorPhases() noexcept;
 

@@ -42,9 +42,9 @@ double VoiceFilter::updateCutoff (double baseCutoffHz, double envelopeAmount, bo
     const double tracked = (1.0 - follow) * baseCutoffHz + follow * baseCutoffHz * keyFollowScale * note;
     double hz = std::exp2 (envelopeOctaves * envelopeAmount) * tracked;
 
-    // Written so that a NaN falls to the floor as well.
+    // Written so that a NaN falls to the floor.
     const double ceiling = maxCutoffOfNyquist * halfSampleRate;
-    if (!(hz < ceiling))
+    if (hz > ceiling)
         hz = ceiling;
     if (!(hz > minCutoffHz))
         hz = minCutoffHz;

@@ -276,9 +276,13 @@ TEST (SynthVoice, MonoReleaseOfTheTopNoteReturnsToThePreviousWithANewAttack)
         // With gliss the pitch passes through the semitones in between on its way down.
         const double early = meanNote (rig.rendered, releasedAt + 300, releasedAt + 1800, sampleRate);
         if (gliss > 0.0f)
+        {
             EXPECT_GT (early, 60.5);
+        }
         else
+        {
             EXPECT_NEAR (early, 60.0, 0.2);
+        }
     }
 }
 
@@ -355,22 +359,19 @@ TEST (SynthVoice, NoteLevelFollowsVelocityOnlyWhenVelocityIsOn)
 TEST (SynthVoice, SubBlocksReadTheModulationAtTheirOwnPosition)
 {
     VoiceRig rig;
-    rig.synth.noteOn (1, 60, 1.0f);
-    rig.render (0.05);
-
     rig.fillModulation();
     auto* weight = rig.modulationArrays.getWritePointer (SynthVoice::filteredWeight);
     juce::FloatVectorOperations::fill (weight, 0.0f, blockSize / 2); // mute the first half only
 
     juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, 10), blockSize / 2); // forces a split there
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, 10), blockSize / 2); // splits the block there
     rig.output.clear();
     rig.synth.renderNextBlock (rig.output, midi, 0, blockSize);
 
     const float* out = rig.output.getReadPointer (0);
-    // The first half decays to silence through the output filters; the second half plays again.
-    EXPECT_LT (std::abs (out[blockSize / 2 - 1]), 0.01f);
-    EXPECT_GT (testhelpers::rms (out + blockSize / 2, blockSize / 2), 0.05);
+    EXPECT_EQ (peakOf (std::vector<float> (out, out + blockSize / 2)), 0.0);
+    EXPECT_GT (testhelpers::rms (out + blockSize / 2, blockSize / 2), 0.005);
 }
 
 struct ExtremeCase

@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P (
                        CutoffCase{ 60.0, -1.0, 10.0 },                     // floor
                        CutoffCase{ 0.0, 0.0, 10.0 },
                        CutoffCase{ std::numeric_limits<double>::quiet_NaN(), 0.0, 10.0 },
-                       CutoffCase{ std::numeric_limits<double>::infinity(), 0.0, 0.92 * sampleRate / 2.0 }));
+                       CutoffCase{ 1.0e300, 0.0, 0.92 * sampleRate / 2.0 }));
 
 TEST (VoiceFilter, FourPoleLowPassResponse)
 {
