@@ -261,7 +261,13 @@ void TestSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
     if (isStandalone())
     {
+        // The standalone's device clock has no tempo: everything that follows the beat, the
+        // arpeggiator included, runs at the fixed standalone tempo.
         tempoBpm = standaloneTempo;
+        juce::AudioPlayHead::PositionInfo standalonePosition =
+            position.orFallback (juce::AudioPlayHead::PositionInfo{});
+        standalonePosition.setBpm (tempoBpm);
+        position = standalonePosition;
     }
     else if (position.hasValue())
     {
