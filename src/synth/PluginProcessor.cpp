@@ -1,6 +1,10 @@
 #include "synth/PluginProcessor.h"
 
 #include "common/Global.h"
+#include "synth/presets/DataFolders.h"
+#include "synth/presets/DirectPresetSettingsTarget.h"
+#include "synth/presets/PresetReader.h"
+#include "synth/presets/PresetWriter.h"
 #include "synth/SynthVoice.h"
 #include "synth/VireoSynthesiser.h"
 
@@ -420,14 +424,152 @@ void TestSynthAudioProcessor::timerCallback()
 }
 
 //==================================================================================================
-bool TestSynthAudioProcessor::loadState (const juce::File&)
+bool TestSynthAudioProcessor::loadState (const juce::File& presetFile)
 {
-    return false;
+    const auto entries = PresetReader::readEntries (presetFile);
+    if (!entries.has_value())
+        return false;
+
+    const auto& parameters = getParameters();
+    juce::StringArray names;
+    for (auto* parameter : parameters)
+        names.add (parameter->getName (PresetWriter::maxNameLength));
+
+    for (const auto& assignment : PresetReader::assignParameters (*entries, names))
+    {
+        auto* parameter = parameters[assignment.hostIndex];
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, assignment.value));
+        parameter->endChangeGesture();
+    }
+
+    // The open editor moves its controls (which then write the processor's values); without one
+    // the values go straight to the processor so the preset sounds as it was saved.
+    DirectPresetSettingsTarget direct (chorusAmount, lfoFadeTime, chaosAmount, arpeggiator);
+    PresetSettingsTarget* target = &direct;
+    if (auto* editorTarget = dynamic_cast<PresetSettingsTarget*> (getActiveEditor()))
+        target = editorTarget;
+
+    const auto settings = PresetReader::readSettings (*entries);
+    if (settings.lfoFade.has_value())
+        target->setPresetLfoFade (*settings.lfoFade);
+    if (settings.chaos.has_value())
+        target->setPresetChaos (*settings.chaos);
+    if (settings.chorus.has_value())
+        target->setPresetChorus (*settings.chorus);
+
+    const auto& arp = settings.arpeggiator;
+    const auto& now = arpControls;
+    if (settings.hasArpeggiator)
+        target->updateArp (arp[0].value_or (now.isOn.load()), arp[1].value_or (now.speedSync.load()),
+                           arp[2].value_or (now.sync.load()), arp[3].value_or (now.speed.load()),
+                           arp[4].value_or (now.pattern.load()), arp[5].value_or (now.range.load()));
+    else // files from before the arpeggiator: switch it off, keep its settings
+        target->updateArp (0.0f, now.speedSync.load(), now.sync.load(), now.speed.load(), now.pattern.load(),
+                           now.range.load());
+
+    currentPresetPath = presetFile.getFullPathName();
+    return true;
 }
 
-void TestSynthAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
+void TestSynthAudioProcessor::saveState (const juce::File& presetFile)
+{
+    PresetWriter::save (presetFile, getParameters(), getPresetSettings());
+}
 
-void TestSynthAudioProcessor::setStateInformation (const void*, int) {}
+PresetSettings TestSynthAudioProcessor::getPresetSettings() const
+{
+    PresetSettings settings;
+    settings.chorus = chorusAmount;
+    settings.lfoFade = lfoFadeTime;
+    settings.chaos = chaosAmount;
+    settings.arpOn = arpControls.isOn.load();
+    settings.arpSync = arpControls.sync.load();
+    settings.arpSpeed = arpControls.speed.load();
+    settings.arpSpeedSync = arpControls.speedSync.load();
+    settings.arpPattern = arpControls.pattern.load();
+    settings.arpRange = arpControls.range.load();
+    return settings;
+}
+
+juce::File TestSynthAudioProcessor::getCurrentPreset() const
+{
+    return juce::File (Global::presetPathBase)
+        .getChildFile (currentPresetPack)
+        .getChildFile (currentPresetPath);
+}
+
+void TestSynthAudioProcessor::setLastSelectedPacksAsState (const juce::Array<juce::File>& selectedPacks)
+{
+    auto state = apvts.copyState();
+    state.setProperty ("LAST_PACKS", DataFolders::joinSelectedPacks (selectedPacks), nullptr);
+    apvts.replaceState (state);
+}
+
+//==================================================================================================
+HostState::Fields TestSynthAudioProcessor::getHostStateFields() const
+{
+    HostState::Fields fields;
+    fields.velocityMode = velocityMode;
+    fields.midiLearn = synth.midiLearn.load();
+    fields.ccMode = synth.ccMode.load();
+    fields.presetPack = currentPresetPack;
+    fields.presetPath = currentPresetPath;
+    fields.colourTheme = colourTheme;
+    fields.guiScale = guiScale;
+    fields.sidechainOn = sidechainOn;
+    fields.settings = getPresetSettings();
+    return fields;
+}
+
+void TestSynthAudioProcessor::setHostStateFields (const HostState::Fields& fields)
+{
+    velocityMode = fields.velocityMode;
+    synth.midiLearn = fields.midiLearn;
+    synth.ccMode = fields.ccMode;
+    currentPresetPack = fields.presetPack;
+    currentPresetPath = fields.presetPath;
+    colourTheme = fields.colourTheme;
+    guiScale = fields.guiScale;
+    sidechainOn = fields.sidechainOn;
+
+    const auto& s = fields.settings;
+    chorusAmount = s.chorus;
+    lfoFadeTime = s.lfoFade;
+    chaosAmount = s.chaos;
+    arpeggiator.setOn (s.arpOn);
+    arpeggiator.setSync (s.arpSync);
+    arpeggiator.setSpeed (s.arpSpeed);
+    arpeggiator.setSpeedSync (s.arpSpeedSync);
+    arpeggiator.setPattern (s.arpPattern);
+    arpeggiator.setRange (s.arpRange);
+}
+
+void TestSynthAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    HostState::write (apvts.copyState(), getHostStateFields(), destData);
+}
+
+void TestSynthAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // A blob that is not one of our states (wrong mark or length, damaged text, foreign root)
+    // changes nothing.
+    auto xml = HostState::unpack (data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+
+    presetLoadPending = false; // the restored sound wins over the default preset
+
+    auto fields = getHostStateFields();
+    HostState::restore (*xml, fields, juce::File (Global::presetPathBase));
+    setHostStateFields (fields);
+    apvts.replaceState (juce::ValueTree::fromXml (*xml));
+
+    if (auto* mode = apvts.getParameter ("MONOPOLYSLIDER"))
+        monoPolyMirror = (int) mode->getValue();
+    if (guiScale == 0.0f)
+        guiScale = 1.0f;
+}
 
 juce::AudioProcessorEditor* TestSynthAudioProcessor::createEditor()
 {

@@ -4,6 +4,8 @@
 #include "synth/DataVisualization.h"
 #include "synth/GlobalSynth.h"
 #include "synth/ParameterList.h"
+#include "synth/presets/HostState.h"
+#include "synth/presets/PresetSettings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -63,9 +65,25 @@ public:
     // The parameter the user touched last (empty when none, or when it was not a tree parameter).
     juce::String getLastTouchedParameterID() const;
 
-    // Loads a preset file into the parameters and settings. Placeholder until preset files exist:
-    // returns false and changes nothing.
+    // Loads a preset file: the parameters (except the output level) with host notification, the
+    // nine other settings through the open editor or, without one, straight into the processor,
+    // and the file becomes the current preset. Returns false and changes nothing when the file is
+    // missing, a folder, too large or not a preset. Message thread.
     bool loadState (const juce::File& presetFile);
+
+    // Writes the current sound to a preset file ("&" in the file name becomes "and"; "#", "$" and
+    // double quotes are dropped), replacing the file in one step. The current preset does not
+    // change; callers reload the file. Message thread.
+    void saveState (const juce::File& presetFile);
+
+    // The current preset: preset root / pack ("P1") / path ("P2"); an absolute path is the file.
+    juce::File getCurrentPreset() const;
+
+    // Stores the packs selected in the browser as the tree property "LAST_PACKS" (host state).
+    void setLastSelectedPacksAsState (const juce::Array<juce::File>& selectedPacks);
+
+    // The nine non-parameter settings a preset stores, as the processor holds them now.
+    PresetSettings getPresetSettings() const;
 
     // Raw value of a parameter by ID (the tree's atomic).
     std::atomic<float>* rawValue (const juce::String& id) const;
@@ -101,7 +119,8 @@ public:
     float lastDelayTime = 0.0f;   // seconds last handed to the delay
     juce::File pendingPresetFile; // loaded at the first prepareToPlay
     bool presetLoadPending = true;
-    juce::String currentPresetPath;
+    juce::String currentPresetPath; // "P2": full path of the current preset
+    juce::String currentPresetPack; // "P1": pack of the current preset (only older states set it)
 
     DataVisualization visualization;
 
@@ -116,6 +135,8 @@ private:
     float computeSyncedLfoPeriod() const noexcept;
     void applyOutputFade (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }
+    HostState::Fields getHostStateFields() const;
+    void setHostStateFields (const HostState::Fields& fields);
 
     std::atomic<int> lastTouchedIndex{ -1 }; // index into iParametri, -1 = none
 

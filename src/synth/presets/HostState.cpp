@@ -1,0 +1,204 @@
+#include "synth/presets/HostState.h"
+
+#include "common/Global.h"
+#include "synth/presets/BoundedXml.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr juce::uint32 binaryXmlMagic = 0x21324356; // the framework's copyXmlToBinary mark
+constexpr int headerBytes = 8;                      // magic and length
+constexpr double oldSizeScale = 0.1;                // older versions stored the editor size x 10
+constexpr int oldThemeCount = 3;                    // themes before the version mark existed
+
+const juce::String versionKey{ "VERSION_NUMB" };
+const juce::String treeType{ "Parameters" }; // the parameter tree's type
+
+// A PARAM child of the state whose "id" is the key.
+juce::XmlElement* findChild (juce::XmlElement& state, const juce::String& key)
+{
+    for (auto* child : state.getChildIterator())
+        if (child->getStringAttribute ("id") == key)
+            return child;
+    return nullptr;
+}
+
+// A decimal text truncated to an integer, or nothing when it is not a finite number an int holds.
+std::optional<int> toInt (const juce::String& text)
+{
+    const double value = text.getDoubleValue();
+    if (!std::isfinite (value) || value >= (double) std::numeric_limits<int>::max() + 1.0 ||
+        value <= (double) std::numeric_limits<int>::min() - 1.0)
+        return std::nullopt;
+    return (int) value;
+}
+
+void readInt (const juce::String& text, int& field)
+{
+    if (const auto value = toInt (text))
+        field = *value;
+}
+
+void readFloat (const juce::String& text, float& field)
+{
+    const auto value = (float) text.getDoubleValue();
+    if (std::isfinite (value))
+        field = value;
+}
+
+// "VELOCITY", "MIDICLEAR", "COLOR": an old PARAM child moves to a root attribute; otherwise the
+// root attribute is read (0 when absent).
+void takeIntSetting (juce::XmlElement& state, const juce::String& key, int& field, bool& foundChild)
+{
+    foundChild = false;
+    if (auto* child = findChild (state, key))
+    {
+        foundChild = true;
+        readInt (child->getStringAttribute ("value", "0"), field);
+        state.removeChildElement (child, true);
+        state.setAttribute (key, field);
+        return;
+    }
+    readInt (state.getStringAttribute (key, "0"), field);
+}
+
+// Removes every PARAM child whose value is not a finite number: the parameter keeps its value.
+void dropNonFiniteValues (juce::XmlElement& state)
+{
+    for (auto* child = state.getFirstChildElement(); child != nullptr;)
+    {
+        auto* next = child->getNextElement();
+        if (child->hasAttribute ("value") && !std::isfinite ((float) child->getDoubleAttribute ("value")))
+            state.removeChildElement (child, true);
+        child = next;
+    }
+}
+} // namespace
+
+//==================================================================================================
+std::unique_ptr<juce::XmlElement> HostState::createXml (const juce::ValueTree& parameterState,
+                                                        const Fields& fields)
+{
+    auto xml = parameterState.createXml();
+    if (xml == nullptr)
+        xml = std::make_unique<juce::XmlElement> (treeType);
+
+    const auto& s = fields.settings;
+    xml->setAttribute ("VELOCITY", fields.velocityMode);
+    xml->setAttribute ("MIDILEARN", fields.midiLearn ? 1 : 0);
+    xml->setAttribute ("MIDICLEAR", fields.ccMode);
+    xml->setAttribute ("P1", fields.presetPack);
+    xml->setAttribute ("P2", fields.presetPath);
+    xml->setAttribute ("COLOR", fields.colourTheme);
+    xml->setAttribute ("SIZE", (double) fields.guiScale);
+    xml->setAttribute ("SC", fields.sidechainOn);
+    xml->setAttribute (versionKey, Global::version);
+    xml->setAttribute ("CHORUSSLIDER", (double) s.chorus);
+    xml->setAttribute ("LFOFADE", (double) s.lfoFade);
+    xml->setAttribute ("CHAOS", (double) s.chaos);
+    xml->setAttribute ("ARP_ISON", (double) s.arpOn);
+    xml->setAttribute ("ARP_ISSYNC", (double) s.arpSync);
+    xml->setAttribute ("ARP_SPEED", (double) s.arpSpeed);
+    xml->setAttribute ("ARP_SPEEDSYNC", (double) s.arpSpeedSync);
+    xml->setAttribute ("ARP_PATTERN", (double) s.arpPattern);
+    xml->setAttribute ("ARP_RANGE", (double) s.arpRange);
+    return xml;
+}
+
+void HostState::write (const juce::ValueTree& parameterState, const Fields& fields,
+                       juce::MemoryBlock& destination)
+{
+    juce::AudioProcessor::copyXmlToBinary (*createXml (parameterState, fields), destination);
+}
+
+std::unique_ptr<juce::XmlElement> HostState::unpack (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= headerBytes || sizeInBytes > maxStateBytes)
+        return nullptr;
+    if (juce::ByteOrder::littleEndianInt (data) != binaryXmlMagic)
+        return nullptr;
+
+    // The stored length counts the text without its terminating zero; a blob shorter than the
+    // length it announces has been cut and is not used.
+    const auto textLength = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (textLength == 0 || textLength > (juce::uint32) (sizeInBytes - headerBytes))
+        return nullptr;
+
+    const auto* text = static_cast<const char*> (data) + headerBytes;
+    auto xml = BoundedXml::parse (juce::String::fromUTF8 (text, (int) textLength));
+    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (treeType))
+        return nullptr;
+    xml->setTagName (treeType); // older states wrote the tag in lower case
+    return xml;
+}
+
+//==================================================================================================
+void HostState::restore (juce::XmlElement& state, Fields& fields, const juce::File& presetRoot)
+{
+    bool foundChild = false;
+    takeIntSetting (state, "VELOCITY", fields.velocityMode, foundChild);
+    takeIntSetting (state, "MIDICLEAR", fields.ccMode, foundChild);
+
+    int learn = fields.midiLearn ? 1 : 0;
+    takeIntSetting (state, "MIDILEARN", learn, foundChild);
+    fields.midiLearn = learn != 0;
+
+    // Older versions kept the current preset as children; their values are not used.
+    if (auto* child = findChild (state, "LASTPO"))
+        state.removeChildElement (child, true);
+    else
+        fields.presetPack = state.getStringAttribute ("P1");
+
+    if (auto* child = findChild (state, "LASTP"))
+        state.removeChildElement (child, true);
+    else
+        fields.presetPath = state.getStringAttribute ("P2");
+
+    takeIntSetting (state, "COLOR", fields.colourTheme, foundChild);
+    if (!foundChild && !state.hasAttribute (versionKey))
+        fields.colourTheme %= oldThemeCount; // states before the version mark knew three themes
+
+    if (auto* child = findChild (state, "SIZE"))
+    {
+        const auto oldSize =
+            (float) (child->getStringAttribute ("value", "0").getDoubleValue() * oldSizeScale);
+        if (std::isfinite (oldSize))
+            fields.guiScale = oldSize;
+        state.removeChildElement (child, true);
+        state.setAttribute ("SIZE", (double) fields.guiScale);
+    }
+    else
+    {
+        readFloat (state.getStringAttribute ("SIZE", "0"), fields.guiScale);
+    }
+
+    // The chorus parameter is never restored: the chorus level travels as "CHORUSSLIDER".
+    if (auto* child = findChild (state, "CHORUS"))
+        state.removeChildElement (child, true);
+
+    auto& s = fields.settings;
+    readFloat (state.getStringAttribute ("CHORUSSLIDER", "0"), s.chorus);
+    readInt (state.getStringAttribute ("SC", "0"), fields.sidechainOn);
+    readFloat (state.getStringAttribute ("LFOFADE", "0"), s.lfoFade);
+    readFloat (state.getStringAttribute ("CHAOS", "0"), s.chaos);
+    readFloat (state.getStringAttribute ("ARP_ISON", "0"), s.arpOn);
+    readFloat (state.getStringAttribute ("ARP_ISSYNC", "0"), s.arpSync);
+    readFloat (state.getStringAttribute ("ARP_SPEED", "0"), s.arpSpeed);
+    readFloat (state.getStringAttribute ("ARP_SPEEDSYNC", "0"), s.arpSpeedSync);
+    readFloat (state.getStringAttribute ("ARP_PATTERN", "0"), s.arpPattern);
+    readFloat (state.getStringAttribute ("ARP_RANGE", "0"), s.arpRange);
+
+    dropNonFiniteValues (state);
+
+    // States before the version mark stored the preset as a pack and a bare name.
+    auto* second = state.getChildElement (1);
+    if (second != nullptr && !second->getTagName().equalsIgnoreCase ("ArpParameters") &&
+        state.hasAttribute ("P1") && state.hasAttribute ("P2") && !state.hasAttribute (versionKey))
+    {
+        fields.presetPath = presetRoot.getChildFile (state.getStringAttribute ("P1"))
+                                .getChildFile (state.getStringAttribute ("P2") + ".tovu")
+                                .getFullPathName();
+    }
+}
