@@ -301,3 +301,27 @@ TEST (TestSynthAudioProcessor, OutputIsFiniteAndTrimmed)
     EXPECT_GT (loudest, 0.01f);
     EXPECT_LT (loudest, 1.0f);
 }
+
+TEST (TestSynthAudioProcessor, StandaloneArpeggiatorFollowsTheFixedTempo)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    TestSynthAudioProcessor processor;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+    // The standalone's device clock reports time but no tempo.
+    FakePlayHead head;
+    head.set (juce::nullopt, false);
+    processor.setPlayHead (&head);
+    processor.prepareToPlay (48000.0, blockSize);
+    processor.arpeggiator.setSync (1.0f);
+    processor.arpeggiator.setSpeedSync (4.0f); // half a beat per step
+    processor.arpeggiator.setOn (1.0f);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+    for (int b = 0; b < 4; ++b)
+        render (processor, buffer, midi);
+    EXPECT_EQ (processor.arpeggiator.getStepLength(), 12000) << "0.25 s at 120 bpm";
+    processor.setPlayHead (nullptr);
+}
