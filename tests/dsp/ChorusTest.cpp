@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -50,30 +51,42 @@ TEST (StChorusV3Test, DelaySweepsBetweenPointSevenAndFourPointNineMilliseconds)
 {
     // Voice 1: starts at the top of its sweep and falls; one triangle cycle lasts 1 / 0.936 s.
     const float rate = StChorusV3Global::fastRateHz;
-    StChorusV3 voice ((float) sampleRate, 1.0f, 4.0f * rate / (float) sampleRate);
+    const double increment = 4.0 * rate / sampleRate;
+    StChorusV3 voice ((float) sampleRate, 1.0f, (float) increment);
     const double cycle = sampleRate / rate;
 
-    // Cycle position -> LFO value (triangle from +1 down to -1 and back).
-    const struct
+    // The triangle after i samples: down from +1 to -1 over half a cycle, then back up.
+    auto lfoAt = [&] (double i)
     {
-        double cyclePosition;
-        float lfo;
-    } probes[] = { { 0.0, 1.0f }, { 0.25, 0.0f }, { 0.5, -1.0f }, { 0.75, 0.0f }, { 1.0, 1.0f } };
+        const double u = std::fmod (increment * i, 4.0);
+        return u <= 2.0 ? 1.0 - u : u - 3.0;
+    };
+    // 0.3 x lfo + 0.4 of the 7 ms modulation time, taken when the impulse is read back out.
+    auto delayFor = [&] (double emittedAt)
+    {
+        double n = 100.0;
+        for (int iteration = 0; iteration < 8; ++iteration)
+            n = (0.3 * lfoAt (emittedAt + n) + 0.4) * 7.0 * sampleRate * 0.001;
+        return n;
+    };
 
+    const double probes[] = { 0.0, 0.25, 0.5, 0.75, 1.0 }; // positions in the LFO cycle
     const int length = (int) (cycle * 1.05);
     std::vector<float> in ((size_t) length, 0.0f), out ((size_t) length, 0.0f);
-    for (const auto& p : probes)
-        in[(size_t) std::lround (p.cyclePosition * cycle)] = 1.0f;
+    for (const double p : probes)
+        in[(size_t) std::lround (p * cycle)] = 1.0f;
     for (int i = 0; i < length; ++i)
         out[(size_t) i] = voice.process (in[(size_t) i]);
 
-    for (const auto& p : probes)
+    for (const double p : probes)
     {
-        // 0.3 x lfo + 0.4 of the 7 ms modulation time.
-        const double expected = (0.3 * p.lfo + 0.4) * 7.0 * sampleRate * 0.001;
-        const int delay = responseDelay (out, (int) std::lround (p.cyclePosition * cycle), 300);
-        EXPECT_NEAR (delay, expected, 1.5) << "at cycle position " << p.cyclePosition;
+        const long at = std::lround (p * cycle);
+        EXPECT_NEAR (responseDelay (out, (int) at, 300), delayFor ((double) at), 1.0)
+            << "at cycle position " << p;
     }
+    // Near the extremes of the sweep: 4.9 ms and 0.7 ms.
+    EXPECT_GT (delayFor (0.0), 210.0);
+    EXPECT_LT (delayFor ((double) std::lround (0.5 * cycle)), 32.0);
 }
 
 TEST (StChorusV3GlobalTest, LevelZeroIsBitExactPassThrough)
@@ -103,21 +116,23 @@ TEST (StChorusV3GlobalTest, LevelChangeCompletesInAboutSixtyMilliseconds)
     // The wet signal does not depend on the level, so two choruses fed the same input differ only
     // while their levels differ. The 0.12 s ramp is consumed two steps per frame plus two per block.
     const auto input = testhelpers::makeNoise (3 * 44100, 0.5f, 3);
-    const int change = 44100;
+    const int change = 689 * blockSize; // about one second, on a block boundary
 
     StChorusV3Global ramping ((float) sampleRate), steady ((float) sampleRate);
     ramping.setLevel (0.5f);
     steady.setLevel (1.0f);
 
     Channels a{ input, input }, b{ input, input };
-    for (int start = 0; start < (int) input.size(); start += blockSize)
+    const int total = (int) input.size();
+    for (int start = 0; start < total; start += blockSize)
     {
         if (start == change)
             ramping.setLevel (1.0f);
+        const int n = std::min (blockSize, total - start);
         float* pa[] = { a[0].data() + start, a[1].data() + start };
         float* pb[] = { b[0].data() + start, b[1].data() + start };
-        ramping.process (pa, 2, blockSize);
-        steady.process (pb, 2, blockSize);
+        ramping.process (pa, 2, n);
+        steady.process (pb, 2, n);
     }
 
     const int rampSteps = (int) std::floor (0.12 * sampleRate);
@@ -132,7 +147,7 @@ TEST (StChorusV3GlobalTest, LevelChangeCompletesInAboutSixtyMilliseconds)
     };
 
     EXPECT_TRUE (differs (change + framesToSettle - 2 * blockSize, change + framesToSettle - blockSize));
-    EXPECT_FALSE (differs (change + framesToSettle + blockSize, (int) input.size()));
+    EXPECT_FALSE (differs (change + framesToSettle + blockSize, total));
 }
 
 TEST (StChorusV3GlobalTest, OneChannelGetsBothVoicePairsAndNoWidening)
