@@ -163,7 +163,17 @@ void SynthVoice::stopNote (float velocity, bool allowTailOff, int releasedNote)
 
 void SynthVoice::stopNote (float velocity, bool allowTailOff)
 {
-    stopNote (velocity, allowTailOff, getCurrentlyPlayingNote());
+    const int note = getCurrentlyPlayingNote();
+    if (note >= 0)
+    {
+        stopNote (velocity, allowTailOff, note);
+        return;
+    }
+
+    // No note assigned: nothing to take off the stack (-1 must not be read as note 127).
+    releaseEnvelope();
+    if (!allowTailOff || envelope.isIdle())
+        clearCurrentNote();
 }
 
 void SynthVoice::startRelease() noexcept
