@@ -1,6 +1,7 @@
 #include "common/dsp/StChorusV3Global.h"
 
 #include "helpers/EffectBattery.h"
+#include "helpers/Spectrum.h"
 #include "helpers/ToneMeasure.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +175,27 @@ TEST (StChorusV3GlobalTest, OneChannelGetsBothVoicePairsAndNoWidening)
         EXPECT_GT (wetEnergy / (double) input.size(), 0.01) << "the chorus added nothing";
         EXPECT_TRUE (mono.hasRun());
     }
+}
+
+TEST (StChorusV3GlobalTest, WetLevelAtFullLevel)
+{
+    // At 1 kHz each voice passes a sine at 0.896 (its tone low-pass) and the wet chain at 0.963
+    // (its low-pass; the DC blockers and high-pass are transparent there). The four voices sweep
+    // independently, so over ten seconds their powers add: a mono buffer carries a wet sine of
+    // rms 0.396 x sqrt (2) x 0.896 x 0.963 x amplitude.
+    constexpr float amplitude = 0.5f;
+    const auto input = testhelpers::makeSine (1000.0, sampleRate, 10 * 44100, amplitude);
+
+    StChorusV3Global chorus ((float) sampleRate);
+    chorus.setLevel (1.0f);
+    Channels one{ input };
+    render (chorus, one);
+
+    std::vector<float> wet (input.size());
+    for (size_t i = 0; i < input.size(); ++i)
+        wet[i] = one[0][i] - input[i];
+    const double expected = 0.396 * std::sqrt (2.0) * 0.896 * 0.963 * amplitude;
+    EXPECT_NEAR (testhelpers::rms (wet.data() + 44100, (int) wet.size() - 44100), expected, 0.15 * expected);
 }
 
 TEST (StChorusV3GlobalTest, WideningSideGainAndChaos)
