@@ -1,0 +1,140 @@
+#include "render/SynthRenderer.h"
+
+#include "render/InputFiles.h"
+#include "render/InterruptFlag.h"
+#include "render/LevelMeter.h"
+#include "render/MidiScore.h"
+#include "render/ProgressReporter.h"
+#include "render/RenderPlayHead.h"
+#include "render/ToolConsole.h"
+#include "render/WavFileOutput.h"
+
+#include "synth/PluginProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int outputChannels = 2; // the instrument's "Output" bus is stereo
+
+juce::int64 toSamples (double seconds, double sampleRate)
+{
+    return (juce::int64) std::llround (seconds * sampleRate);
+}
+} // namespace
+
+SynthRenderer::SynthRenderer (const RenderOptions& opts)
+    : options (opts)
+{
+}
+
+int SynthRenderer::run()
+{
+    // Everything that can be wrong with the inputs is found before the instrument starts.
+    MidiScore score;
+    if (options.midi != juce::File())
+    {
+        if (auto readable = InputFiles::checkReadable (options.midi, "MIDI file"); readable.failed())
+            return ToolConsole::fail (readable.getErrorMessage(), ToolConsole::exitFailure);
+        if (auto loaded = MidiScore::loadFile (options.midi, score); loaded.failed())
+            return ToolConsole::fail (loaded.getErrorMessage(), ToolConsole::exitFailure);
+    }
+    else
+    {
+        NotePhrase phrase;
+        if (auto parsed = NotePhrase::parse (options.notes, phrase); parsed.failed())
+            return ToolConsole::fail (parsed.getErrorMessage(), ToolConsole::exitUsage);
+        score = MidiScore::fromPhrase (phrase, options.noteLength, options.velocity, options.tempo);
+    }
+
+    if (options.preset != juce::File())
+        if (auto preset = InputFiles::checkPreset (options.preset); preset.failed())
+            return ToolConsole::fail (preset.getErrorMessage(), ToolConsole::exitFailure);
+
+    const double sampleRate = options.sampleRate;
+    const int blockSize = options.blockSize;
+    const juce::int64 totalSamples = toSamples (score.endSeconds + options.tailSeconds(), sampleRate);
+
+    WavFileOutput output (options.output);
+    if (auto opened = output.open (sampleRate, outputChannels, options.bitDepth); opened.failed())
+        return ToolConsole::fail (opened.getErrorMessage(), ToolConsole::exitFailure);
+
+    // The instrument, set up the way a host sets it up before playing.
+    TestSynthAudioProcessor processor;
+    RenderPlayHead playHead (score.tempoMap, sampleRate);
+    processor.setNonRealtime (true);
+    processor.setPlayHead (&playHead);
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    // The first preparation loads the instrument's start-up preset; the user's comes after it.
+    if (options.preset != juce::File())
+        processor.loadState (options.preset);
+
+    // The output dip covers sound switches while playing live; its timer never runs offline.
+    processor.fadeRequested = false;
+
+    const int bufferChannels = juce::jmax (outputChannels, processor.getTotalNumInputChannels(),
+                                           processor.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer (bufferChannels, blockSize);
+    juce::AudioBuffer<float> outputView;
+    juce::MidiBuffer midi;
+    LevelMeter levels;
+    ProgressReporter progress (totalSamples, sampleRate);
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    int nextEvent = 0;
+    const int numEvents = score.events.getNumEvents();
+
+    for (juce::int64 position = 0; position < totalSamples; position += blockSize)
+    {
+        if (InterruptFlag::raised())
+        {
+            progress.finish();
+            ToolConsole::error ("interrupted; nothing was written");
+            return ToolConsole::exitInterrupted;
+        }
+
+        const int numSamples = (int) juce::jmin ((juce::int64) blockSize, totalSamples - position);
+
+        // The sidechain input shares the buffer: it hears silence.
+        buffer.clear();
+        midi.clear();
+        while (nextEvent < numEvents)
+        {
+            const auto& message = score.events.getEventPointer (nextEvent)->message;
+            const juce::int64 at = toSamples (message.getTimeStamp(), sampleRate);
+            if (at >= position + numSamples)
+                break;
+            midi.addEvent (message, (int) juce::jmax ((juce::int64) 0, at - position));
+            ++nextEvent;
+        }
+
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), bufferChannels, numSamples);
+        playHead.setSamplePosition (position);
+        processor.processBlock (block, midi);
+
+        outputView.setDataToReferTo (buffer.getArrayOfWritePointers(), outputChannels, numSamples);
+        levels.addBlock (outputView, numSamples);
+        if (!output.write (outputView, numSamples))
+        {
+            progress.finish();
+            ToolConsole::error ("could not write " + options.output.getFullPathName() +
+                                " (is the disk full?)");
+            return ToolConsole::exitFailure;
+        }
+        progress.update (position + numSamples);
+    }
+    progress.finish();
+
+    if (auto committed = output.commit(); committed.failed())
+        return ToolConsole::fail (committed.getErrorMessage(), ToolConsole::exitFailure);
+
+    const double wallSeconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+    if (levels.nonFiniteSamples() > 0)
+        ToolConsole::warning (juce::String (levels.nonFiniteSamples()) +
+                              " samples were not finite numbers and were written as silence");
+    ToolConsole::print (ProgressReporter::summaryLine (
+        options.output, totalSamples, sampleRate, outputChannels, options.bitDepth, levels, wallSeconds));
+    return ToolConsole::exitSuccess;
+}
