@@ -35,6 +35,10 @@ void BatteryStage::setLevels (float batteryLevel, float driftNormalised) noexcep
 
 float BatteryStage::filter (LowpassState& s, float input) const noexcept
 {
+    // Silence in, silence held: the sections would only compute tanh (0).
+    if (input == 0.0f && s.s1 == 0.0 && s.s2 == 0.0 && s.t1 == 0.0 && s.t2 == 0.0)
+        return 0.0f;
+
     const double x = input;
     const double y1 = b0 * x + s.s1;
     s.s1 = b1 * x - a1 * y1 + s.s2;
@@ -107,14 +111,21 @@ void BatteryStage::process (float* const* channelData, int numChannels, int numS
 
             if (std::abs (x) > 0.0001f)
             {
-                const float u = saturation.getNextValue();
-                const float r = random.nextFloat();
-                noise = (r * 0.25f - 0.125f) * power (pow13, u, 13.0f) * 0.06f * 0.8f;
+                const float u13 = power (pow13, saturation.getNextValue(), 13.0f);
+
+                // With the saturation settled at 0 (full battery) the grit is exactly 0: skip the draw.
+                if (u13 != 0.0f)
+                    noise = (random.nextFloat() * 0.25f - 0.125f) * u13 * 0.06f * 0.8f;
             }
 
+            // The saturated copy; exactly 0 once the saturation has faded out, so tanh can be skipped.
             const float u7 = power (pow7, saturation.getNextValue(), 7.0f);
-            const double shaped = std::tanh ((double) (drive * (x + noise) * 6.3f));
-            const float saturated = u7 * (float) shaped / powerOf40 (pow40u, saturation.getNextValue());
+            const float divisor = powerOf40 (pow40u, saturation.getNextValue());
+            float saturated = 0.0f;
+
+            if (u7 != 0.0f)
+                saturated = u7 * (float) std::tanh ((double) (drive * (x + noise) * 6.3f)) / divisor;
+
             const float filtered = filter (states[c], saturated);
             const float u20 = power (pow20, saturation.getNextValue(), 20.0f);
 
