@@ -561,7 +561,7 @@ void TestSynthAudioProcessor::setStateInformation (const void* data, int sizeInB
     presetLoadPending = false; // the restored sound wins over the default preset
 
     auto fields = getHostStateFields();
-    HostState::restore (*xml, fields, juce::File (Global::presetPathBase));
+    HostState::restore (*xml, fields, juce::File (Global::presetPathBase), apvts.copyState());
     setHostStateFields (fields);
     apvts.replaceState (juce::ValueTree::fromXml (*xml));
 

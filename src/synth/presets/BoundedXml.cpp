@@ -34,6 +34,11 @@ std::unique_ptr<juce::XmlElement> BoundedXml::parse (const juce::String& text)
     if (std::strstr (bytes, "<!DOCTYPE") != nullptr || std::strstr (bytes, "<!ENTITY") != nullptr)
         return nullptr;
 
+    // The parser accepts a document that ends inside its first start tag (a file cut short
+    // right at the start); a complete document ends with the close of its element.
+    if (!text.trimEnd().endsWithChar ('>'))
+        return nullptr;
+
     juce::XmlDocument document (text);
     return document.getDocumentElement();
 }

@@ -19,7 +19,8 @@ public:
     // The file's text, or nothing when it is missing, a folder, unreadable or larger than maxBytes.
     static std::optional<juce::String> readTextFile (const juce::File& file, juce::int64 maxBytes);
 
-    // The document element, or null when the text is not XML, declares a document type or holds
-    // more than maxMarkupOpenings "<" characters. External entities are never resolved.
+    // The document element, or null when the text is not XML, is cut short (does not end with the
+    // close of an element), declares a document type or holds more than maxMarkupOpenings "<"
+    // characters. External entities are never resolved.
     static std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
 };

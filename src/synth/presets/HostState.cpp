@@ -14,7 +14,8 @@ constexpr double oldSizeScale = 0.1;                // older versions stored the
 constexpr int oldThemeCount = 3;                    // themes before the version mark existed
 
 const juce::String versionKey{ "VERSION_NUMB" };
-const juce::String treeType{ "Parameters" }; // the parameter tree's type
+const juce::String treeType{ "Parameters" };      // the parameter tree's type
+const juce::String chorusParameterID{ "CHORUS" }; // follows the chorus level, never the state
 
 // A PARAM child of the state whose "id" is the key.
 juce::XmlElement* findChild (juce::XmlElement& state, const juce::String& key)
@@ -64,14 +65,34 @@ void takeIntSetting (juce::XmlElement& state, const juce::String& key, int& fiel
     readInt (state.getStringAttribute (key, "0"), field);
 }
 
-// Removes every PARAM child whose value is not a finite number: the parameter keeps its value.
-void dropNonFiniteValues (juce::XmlElement& state)
+// The parameter tree resets a parameter without a child to its default, so a parameter that must
+// keep its value gets a child holding its current value.
+void keepCurrentValue (juce::XmlElement& state, juce::XmlElement* child, const juce::String& id,
+                       const juce::ValueTree& currentParameters)
+{
+    const auto current = currentParameters.getChildWithProperty ("id", id);
+    if (!current.isValid() || !current.hasProperty ("value"))
+    {
+        if (child != nullptr)
+            state.removeChildElement (child, true);
+        return;
+    }
+    if (child == nullptr)
+    {
+        child = state.createNewChildElement ("PARAM");
+        child->setAttribute ("id", id);
+    }
+    child->setAttribute ("value", current.getProperty ("value").toString());
+}
+
+// A PARAM child whose value is not a finite number leaves its parameter as it is.
+void keepValuesThatAreNotNumbers (juce::XmlElement& state, const juce::ValueTree& currentParameters)
 {
     for (auto* child = state.getFirstChildElement(); child != nullptr;)
     {
         auto* next = child->getNextElement();
         if (child->hasAttribute ("value") && !std::isfinite ((float) child->getDoubleAttribute ("value")))
-            state.removeChildElement (child, true);
+            keepCurrentValue (state, child, child->getStringAttribute ("id"), currentParameters);
         child = next;
     }
 }
@@ -135,7 +156,8 @@ std::unique_ptr<juce::XmlElement> HostState::unpack (const void* data, int sizeI
 }
 
 //==================================================================================================
-void HostState::restore (juce::XmlElement& state, Fields& fields, const juce::File& presetRoot)
+void HostState::restore (juce::XmlElement& state, Fields& fields, const juce::File& presetRoot,
+                         const juce::ValueTree& currentParameters)
 {
     bool foundChild = false;
     takeIntSetting (state, "VELOCITY", fields.velocityMode, foundChild);
@@ -175,7 +197,7 @@ void HostState::restore (juce::XmlElement& state, Fields& fields, const juce::Fi
     }
 
     // The chorus parameter is never restored: the chorus level travels as "CHORUSSLIDER".
-    if (auto* child = findChild (state, "CHORUS"))
+    if (auto* child = findChild (state, chorusParameterID))
         state.removeChildElement (child, true);
 
     auto& s = fields.settings;
@@ -190,7 +212,7 @@ void HostState::restore (juce::XmlElement& state, Fields& fields, const juce::Fi
     readFloat (state.getStringAttribute ("ARP_PATTERN", "0"), s.arpPattern);
     readFloat (state.getStringAttribute ("ARP_RANGE", "0"), s.arpRange);
 
-    dropNonFiniteValues (state);
+    keepValuesThatAreNotNumbers (state, currentParameters);
 
     // States before the version mark stored the preset as a pack and a bare name.
     auto* second = state.getChildElement (1);
@@ -201,4 +223,7 @@ void HostState::restore (juce::XmlElement& state, Fields& fields, const juce::Fi
                                 .getChildFile (state.getStringAttribute ("P2") + ".tovu")
                                 .getFullPathName();
     }
+
+    // The chorus parameter follows the chorus level of the editor, never the state.
+    keepCurrentValue (state, nullptr, chorusParameterID, currentParameters);
 }

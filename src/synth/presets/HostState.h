@@ -43,9 +43,11 @@ public:
     static std::unique_ptr<juce::XmlElement> unpack (const void* data, int sizeInBytes);
 
     // Takes the settings out of an unpacked element into fields (values missing from the state
-    // read as 0 or empty; values that are not finite numbers keep the field's value), removes the
-    // PARAM children that are not parameters of this version ("VELOCITY", "CHORUS" ...) and the
-    // ones whose value is not a finite number, so the element can then replace the parameter
-    // tree. presetRoot is where older states' pack-relative preset names are resolved.
-    static void restore (juce::XmlElement& state, Fields& fields, const juce::File& presetRoot);
+    // read as 0 or empty; values that are not finite numbers keep the field's value) and prepares
+    // the element to replace the parameter tree: the PARAM children that older versions used for
+    // settings ("VELOCITY", "SIZE" ...) are removed, and the chorus parameter and every parameter
+    // whose stored value is not a finite number get their current value from currentParameters
+    // (the tree as it is now). presetRoot is where older states' pack-relative names are resolved.
+    static void restore (juce::XmlElement& state, Fields& fields, const juce::File& presetRoot,
+                         const juce::ValueTree& currentParameters);
 };

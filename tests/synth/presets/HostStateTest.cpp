@@ -1,0 +1,290 @@
+// The host state: what a fresh processor hands the host, what comes back, the layouts of earlier
+// versions, and how a restore relates to the default preset of the first prepare.
+#include "common/Global.h"
+#include "synth/PluginProcessor.h"
+
+#include "helpers/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+juce::MemoryBlock blobFrom (const juce::String& xmlText)
+{
+    const auto xml = juce::parseXML (xmlText);
+    juce::MemoryBlock block;
+    if (xml != nullptr)
+        juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    return block;
+}
+
+std::unique_ptr<juce::XmlElement> stateXml (TestSynthAudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+
+void restore (TestSynthAudioProcessor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+float normalised (TestSynthAudioProcessor& processor, const char* id)
+{
+    return processor.apvts.getParameter (id)->getValue();
+}
+
+TEST (HostState, FreshProcessorAttributes)
+{
+    TestSynthAudioProcessor processor;
+    const auto xml = stateXml (processor);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "Parameters");
+
+    const juce::StringArray keys{ "VELOCITY",      "MIDILEARN",   "MIDICLEAR", "P1",           "P2",
+                                  "COLOR",         "SIZE",        "SC",        "VERSION_NUMB", "CHORUSSLIDER",
+                                  "LFOFADE",       "CHAOS",       "ARP_ISON",  "ARP_ISSYNC",   "ARP_SPEED",
+                                  "ARP_SPEEDSYNC", "ARP_PATTERN", "ARP_RANGE" };
+    ASSERT_EQ (xml->getNumAttributes(), keys.size());
+    for (int i = 0; i < keys.size(); ++i)
+        EXPECT_EQ (xml->getAttributeName (i), keys[i]) << "attribute order";
+
+    const std::pair<const char*, const char*> expected[] = {
+        { "VELOCITY", "1" },
+        { "MIDILEARN", "0" },
+        { "MIDICLEAR", "0" },
+        { "P1", "" },
+        { "P2", "" },
+        { "COLOR", "0" },
+        { "SIZE", "0.6007359623908997" },
+        { "SC", "0" },
+        { "VERSION_NUMB", "1.5" },
+        { "CHORUSSLIDER", "1.0" },
+        { "LFOFADE", "0.0" },
+        { "CHAOS", "0.0" },
+        { "ARP_ISON", "0.0" },
+        { "ARP_ISSYNC", "1.0" },
+        { "ARP_SPEED", "0.5" },
+        { "ARP_SPEEDSYNC", "4.0" },
+        { "ARP_PATTERN", "0.0" },
+        { "ARP_RANGE", "0.0" },
+    };
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ (xml->getStringAttribute (key), value) << key;
+
+    EXPECT_EQ (xml->getNumChildElements(), 45);
+    EXPECT_NE (xml->getChildByAttribute ("id", "CHORUS"), nullptr) << "the tree keeps every parameter";
+}
+
+TEST (HostState, RoundTripRestoresParametersAndSettings)
+{
+    TestSynthAudioProcessor source;
+    juce::Random random (99);
+    for (auto* p : source.getParameters())
+        p->setValueNotifyingHost (random.nextFloat());
+    source.velocityMode = 0;
+    source.synth.midiLearn = true;
+    source.synth.ccMode = 2;
+    source.currentPresetPath = "/presets/03 PADS/Glass.tovu";
+    source.colourTheme = 4;
+    source.guiScale = 0.8f;
+    source.sidechainOn = 1;
+    source.chorusAmount = 0.3f;
+    source.lfoFadeTime = 0.4f;
+    source.chaosAmount = 0.5f;
+    source.arpControls.isOn = 1.0f;
+    source.arpControls.sync = 0.0f;
+    source.arpControls.speed = 0.6f;
+    source.arpControls.speedSync = 7.0f;
+    source.arpControls.pattern = 2.0f;
+    source.arpControls.range = 3.0f;
+    source.setLastSelectedPacksAsState ({ juce::File ("/presets/03 PADS") });
+
+    juce::MemoryBlock block;
+    source.getStateInformation (block);
+
+    TestSynthAudioProcessor target;
+    restore (target, block);
+
+    for (auto* p : target.getParameters())
+    {
+        const auto id = dynamic_cast<juce::RangedAudioParameter*> (p)->paramID;
+        if (id == "CHORUS")
+            EXPECT_EQ (p->getValue(), p->getDefaultValue()) << "the chorus parameter is never restored";
+        else
+            EXPECT_NEAR (p->getValue(), source.apvts.getParameter (id)->getValue(), 1e-6f) << id;
+    }
+    EXPECT_EQ (target.velocityMode, 0);
+    EXPECT_TRUE (target.synth.midiLearn.load());
+    EXPECT_EQ (target.synth.ccMode.load(), 2);
+    EXPECT_EQ (target.currentPresetPath, "/presets/03 PADS/Glass.tovu");
+    EXPECT_EQ (target.colourTheme, 4);
+    EXPECT_EQ (target.guiScale, 0.8f);
+    EXPECT_EQ (target.sidechainOn, 1);
+    EXPECT_EQ (target.chorusAmount, 0.3f);
+    EXPECT_EQ (target.lfoFadeTime, 0.4f);
+    EXPECT_EQ (target.chaosAmount, 0.5f);
+    EXPECT_EQ (target.arpControls.isOn.load(), 1.0f);
+    EXPECT_EQ (target.arpControls.sync.load(), 0.0f);
+    EXPECT_EQ (target.arpControls.speed.load(), 0.6f);
+    EXPECT_EQ (target.arpControls.speedSync.load(), 7.0f);
+    EXPECT_EQ (target.arpControls.pattern.load(), 2.0f);
+    EXPECT_EQ (target.arpControls.range.load(), 3.0f);
+    EXPECT_EQ (target.monoPolyMirror, (int) source.apvts.getParameter ("MONOPOLYSLIDER")->getValue());
+    EXPECT_EQ (target.apvts.state.getProperty ("LAST_PACKS").toString(), "/presets/03 PADS");
+}
+
+//==================================================================================================
+// States of earlier versions, one rule per row.
+struct OldStateCase
+{
+    const char* label;
+    const char* xml;
+    std::function<void (TestSynthAudioProcessor&)> check;
+};
+
+const OldStateCase oldStateCases[] = {
+    { "size kept as a child x 10",
+      R"(<Parameters VERSION_NUMB="1.5"><PARAM id="SIZE" value="6"/><PARAM id="OSCMIX" value="0.25"/></Parameters>)",
+      [] (TestSynthAudioProcessor& p)
+      {
+          EXPECT_FLOAT_EQ (p.guiScale, 0.6f);
+          const auto xml = stateXml (p);
+          EXPECT_EQ (xml->getChildByAttribute ("id", "SIZE"), nullptr) << "the child became an attribute";
+          EXPECT_NEAR (xml->getDoubleAttribute ("SIZE"), 0.6, 1e-6);
+          EXPECT_FLOAT_EQ (normalised (p, "OSCMIX"), 0.25f);
+      } },
+    { "three themes before the version mark",
+      R"(<Parameters COLOR="4" SIZE="0.7"><PARAM id="OSCMIX" value="0.5"/></Parameters>)",
+      [] (TestSynthAudioProcessor& p) { EXPECT_EQ (p.colourTheme, 1); } },
+    { "five themes with the version mark",
+      R"(<Parameters COLOR="4" VERSION_NUMB="1.5"><PARAM id="OSCMIX" value="0.5"/></Parameters>)",
+      [] (TestSynthAudioProcessor& p) { EXPECT_EQ (p.colourTheme, 4); } },
+    { "pack and bare name become a path",
+      R"(<Parameters P1="02 BASS" P2="Warm Sub"><PARAM id="OSCMIX" value="0.5"/><PARAM id="FEET" value="1"/></Parameters>)",
+      [] (TestSynthAudioProcessor& p)
+      {
+          EXPECT_EQ (
+              p.currentPresetPath,
+              juce::File (Global::presetPathBase).getChildFile ("02 BASS/Warm Sub.tovu").getFullPathName());
+          EXPECT_EQ (p.currentPresetPack, "02 BASS");
+      } },
+    { "no path conversion with the version mark",
+      R"(<Parameters P1="" P2="/x/Lead.tovu" VERSION_NUMB="1.5"><PARAM id="OSCMIX" value="0.5"/><PARAM id="FEET" value="1"/></Parameters>)",
+      [] (TestSynthAudioProcessor& p) { EXPECT_EQ (p.currentPresetPath, "/x/Lead.tovu"); } },
+    { "no path conversion before arpeggiator parameters",
+      R"(<Parameters P1="02 BASS" P2="Warm Sub"><PARAM id="OSCMIX" value="0.5"/><ArpParameters/></Parameters>)",
+      [] (TestSynthAudioProcessor& p) { EXPECT_EQ (p.currentPresetPath, "Warm Sub"); } },
+    { "lower-case root tag",
+      R"(<parameters VERSION_NUMB="1.5" CHORUSSLIDER="0.5"><PARAM id="OSCMIX" value="0.125"/></parameters>)",
+      [] (TestSynthAudioProcessor& p)
+      {
+          EXPECT_FLOAT_EQ (normalised (p, "OSCMIX"), 0.125f);
+          EXPECT_EQ (p.chorusAmount, 0.5f);
+          EXPECT_FALSE (p.presetLoadPending);
+      } },
+    { "settings kept as children",
+      R"(<Parameters><PARAM id="VELOCITY" value="0.0"/><PARAM id="MIDILEARN" value="1"/><PARAM id="MIDICLEAR" value="2.7"/><PARAM id="COLOR" value="2"/><PARAM id="LASTP" value="x"/><PARAM id="LASTPO" value="y"/></Parameters>)",
+      [] (TestSynthAudioProcessor& p)
+      {
+          EXPECT_EQ (p.velocityMode, 0);
+          EXPECT_TRUE (p.synth.midiLearn.load());
+          EXPECT_EQ (p.synth.ccMode.load(), 2);
+          EXPECT_EQ (p.colourTheme, 2);
+          EXPECT_EQ (p.currentPresetPath, "/before.tovu") << "the old preset child is dropped, the path kept";
+          const auto xml = stateXml (p);
+          for (const char* id : { "VELOCITY", "MIDILEARN", "MIDICLEAR", "COLOR", "LASTP", "LASTPO" })
+              EXPECT_EQ (xml->getChildByAttribute ("id", id), nullptr) << id;
+      } },
+    { "missing attributes read as zero, size 0 as 1",
+      R"(<Parameters VERSION_NUMB="1.5"><PARAM id="OSCMIX" value="0.5"/></Parameters>)",
+      [] (TestSynthAudioProcessor& p)
+      {
+          EXPECT_EQ (p.chorusAmount, 0.0f);
+          EXPECT_EQ (p.velocityMode, 0);
+          EXPECT_EQ (p.guiScale, 1.0f);
+          EXPECT_EQ (p.arpControls.speedSync.load(), 0.0f);
+          EXPECT_EQ (p.currentPresetPath, "");
+      } },
+    { "values that are not numbers keep what they had",
+      R"(<Parameters VERSION_NUMB="1.5" SIZE="nan" CHORUSSLIDER="inf" VELOCITY="1e300"><PARAM id="OSCMIX" value="nan"/><PARAM id="FM" value="0.25"/></Parameters>)",
+      [] (TestSynthAudioProcessor& p)
+      {
+          EXPECT_FLOAT_EQ (normalised (p, "OSCMIX"), 0.6f);
+          EXPECT_FLOAT_EQ (normalised (p, "FM"), 0.25f);
+          EXPECT_FLOAT_EQ (p.guiScale, 0.6007359623908997f);
+          EXPECT_EQ (p.chorusAmount, 1.0f);
+          EXPECT_EQ (p.velocityMode, 1);
+      } },
+    { "mono mode mirrored from the parameter",
+      R"(<Parameters VERSION_NUMB="1.5"><PARAM id="MONOPOLYSLIDER" value="0"/></Parameters>)",
+      [] (TestSynthAudioProcessor& p) { EXPECT_EQ (p.monoPolyMirror, 0); } },
+};
+
+TEST (HostState, OlderLayoutsAreUnderstood)
+{
+    for (const auto& c : oldStateCases)
+    {
+        TestSynthAudioProcessor processor;
+        processor.currentPresetPath = "/before.tovu";
+        processor.apvts.getParameter ("OSCMIX")->setValueNotifyingHost (0.6f);
+        const auto block = blobFrom (c.xml);
+        ASSERT_GT (block.getSize(), 8u) << c.label;
+        restore (processor, block);
+        SCOPED_TRACE (c.label);
+        c.check (processor);
+    }
+}
+
+TEST (HostState, ChorusParameterIsNeverRestored)
+{
+    TestSynthAudioProcessor processor;
+    auto* chorus = processor.apvts.getParameter ("CHORUS");
+    chorus->setValueNotifyingHost (1.0f);
+    restore (
+        processor,
+        blobFrom (
+            R"(<Parameters VERSION_NUMB="1.5"><PARAM id="CHORUS" value="0.0"/><PARAM id="FM" value="0.25"/></Parameters>)"));
+    EXPECT_EQ (chorus->getValue(), 1.0f);
+    EXPECT_FLOAT_EQ (normalised (processor, "FM"), 0.25f);
+}
+
+TEST (HostState, RestoreBeforeFirstPrepareCancelsTheDefaultPreset)
+{
+    testhelpers::TempFolder temp;
+    const auto preset = temp / "Default.tovu";
+    preset.replaceWithText ("<VRSY01><PARAM id=\"OSC1 Wave\"  value=\"0\"/> </VRSY01>");
+
+    {
+        TestSynthAudioProcessor processor;
+        processor.pendingPresetFile = preset;
+        processor.prepareToPlay (44100.0, 512);
+        EXPECT_EQ (normalised (processor, "OSC1WAVETYPE"), 0.0f)
+            << "without a state the default preset loads";
+        EXPECT_EQ (processor.currentPresetPath, preset.getFullPathName());
+        EXPECT_FALSE (processor.presetLoadPending);
+    }
+    {
+        TestSynthAudioProcessor processor;
+        processor.pendingPresetFile = preset;
+        restore (
+            processor,
+            blobFrom (
+                R"(<Parameters VERSION_NUMB="1.5" P2="/mine.tovu"><PARAM id="OSC1WAVETYPE" value="4"/></Parameters>)"));
+        EXPECT_FALSE (processor.presetLoadPending);
+        processor.prepareToPlay (44100.0, 512);
+        EXPECT_EQ (normalised (processor, "OSC1WAVETYPE"), 1.0f) << "the restored state wins";
+        EXPECT_EQ (processor.currentPresetPath, "/mine.tovu");
+    }
+    {
+        TestSynthAudioProcessor processor;
+        processor.pendingPresetFile = preset;
+        const char junk[] = "not a state at all";
+        processor.setStateInformation (junk, (int) sizeof (junk));
+        EXPECT_TRUE (processor.presetLoadPending) << "a foreign blob does not cancel the default preset";
+    }
+}
+} // namespace
