@@ -464,10 +464,10 @@ void GlobalSynth::renderBlock (juce::AudioBuffer<float>& buffer, const juce::Mid
     for (int i = 0; i < n; ++i)
         shape[i] = 0.1f * beatLfo->nextSample();
 
-    pump.runDetector (sidechainOn == 1 ? key : nullptr, n);
-
     const float pumpDepth = load (params.sidechainAmount);
     const bool pumpPre = choiceIndex (params.sidechainRouting, 2) == 1;
+
+    pump.runDetector (sidechainOn == 1 ? key : nullptr, n, pumpDepth);
 
     // 9-12. Mono chain.
     pump.processPre (left, n, pumpDepth, pumpPre);

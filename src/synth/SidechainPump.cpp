@@ -38,10 +38,13 @@ void SidechainPump::prepare (double sampleRate, int maxBlockSize)
     postWeight.reset (sampleRate, rampSeconds);
 }
 
-void SidechainPump::runDetector (const float* sidechainKey, int numSamples) noexcept
+void SidechainPump::runDetector (const float* sidechainKey, int numSamples, float depthAmount) noexcept
 {
     const float* key = sidechainKey != nullptr ? sidechainKey : gains.data();
     const float halfKnee = kneeWidthDb * 0.5f;
+
+    // At depth 0 both stages weight the gain by exactly 0, so its value is never heard.
+    const bool gainUnheard = depthAmount == 0.0f && depth.getCurrentValue() == 0.0f && !depth.isSmoothing();
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -71,7 +74,7 @@ void SidechainPump::runDetector (const float* sidechainKey, int numSamples) noex
         const float difference = target - smoothedGainDb;
         smoothedGainDb += difference * (difference < 0.0f ? attackCoefficient : releaseCoefficient);
 
-        gains[(size_t) i] = std::pow (10.0f, (smoothedGainDb + makeUpDb) / 20.0f);
+        gains[(size_t) i] = gainUnheard ? 1.0f : std::pow (10.0f, (smoothedGainDb + makeUpDb) / 20.0f);
     }
 }
 

@@ -28,7 +28,9 @@ public:
 
     // Turns the key into one linear gain per sample (numSamples <= maxBlockSize). The key is the
     // sidechain signal when sidechainKey is not null, otherwise the pump shape in the shape buffer.
-    void runDetector (const float* sidechainKey, int numSamples) noexcept;
+    // depthAmount: this block's "Sidechain Amount" (0..1); while it and the depth ramp sit at 0 the
+    // gains cannot be heard, so only the smoothed gain is kept up to date.
+    void runDetector (const float* sidechainKey, int numSamples, float depthAmount = 1.0f) noexcept;
 
     // Gains computed by the last runDetector call.
     const float* getGains() const noexcept { return gains.data(); }

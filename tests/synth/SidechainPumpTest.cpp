@@ -31,7 +31,7 @@ struct PumpRig
         for (int i = 0; i < block; ++i)
             shape[i] = 0.1f * beat->nextSample();
 
-        pump.runDetector (key, block);
+        pump.runDetector (key, block, depth);
         std::vector<float> x ((size_t) block, 1.0f);
         pump.processPre (x.data(), block, depth, pre);
         return x;
@@ -95,6 +95,12 @@ TEST (SidechainPump, NoEffectAtZeroDepthInEitherPosition)
         rig.pump.processPost (left.data(), right.data(), block, 0.0f, pre);
         EXPECT_EQ (left[100], 0.5f);
         EXPECT_EQ (right[100], -0.25f);
+
+        // The detector keeps following the key meanwhile, so raising the depth ducks at once.
+        const std::vector<float> key ((size_t) block, 1.0f);
+        for (int b = 0; b < 20; ++b)
+            rig.run (0.0f, pre, key.data());
+        EXPECT_NEAR (rig.pump.getSmoothedGainDb(), -40.0f, 0.01f);
     }
 }
 
