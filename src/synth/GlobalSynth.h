@@ -109,7 +109,7 @@ public:
 
     // Reverb length (0.25..1) and amount (0..0.8), every block.
     void setReverbCoefficients (float length, float amount) noexcept;
-    // Zeroes the reverb's filter state words (input filters and the eight lines); releaseResources.
+    // Silences the reverb at once: its filter states, eight lines and pre-delay (releaseResources).
     void clearReverbFilterStates() noexcept;
     // Chorus level 0..1 (the processor's chorusAmount), every block.
     void setChorusAmount (float amount) noexcept;
@@ -190,7 +190,9 @@ public:
     };
     Processors effects;
 
+    // Sidechain ducking (detector, pre and post stages).
     SidechainPump pump;
+    // Draining-battery stage and stereo wobble.
     BatteryStage battery;
 
 private:
