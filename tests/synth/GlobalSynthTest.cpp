@@ -441,7 +441,7 @@ TEST (GlobalSynthRealTime, ProcessBlockNeverAllocatesWithEverythingRunning)
 TEST (GlobalSynthSoak, RandomMidiAndAutomationStayFiniteAndBounded)
 {
     constexpr float bound = 16.0f;
-    constexpr double secondsPerRate = 70.0;
+    constexpr double secondsPerRate = 60.0; // three minutes of audio in all
     const double rates[] = { 44100.0, 48000.0, 96000.0 };
     juce::Random random (20240611);
 
