@@ -16,8 +16,8 @@ class VireoSynthesiser : public juce::Synthesiser
 public:
     // Shortest sub-block between MIDI events, in samples (not strict: the first may be shorter).
     static constexpr int minimumSubBlock = 32;
-    // Note numbers released by allNotesOff: 0..126.
-    static constexpr int numReleasedNotes = 127;
+    // Note numbers released by allNotesOff: every MIDI note, 0..127, so none can be left hanging.
+    static constexpr int numReleasedNotes = 128;
 
     VireoSynthesiser();
 

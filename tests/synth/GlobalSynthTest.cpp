@@ -147,6 +147,28 @@ TEST_F (EngineTest, AllNotesOffEmptiesTheMonoStack)
     EXPECT_EQ (voice0->getEnvelope().getStage(), VoiceEnvelope::Stage::release);
 }
 
+TEST_F (EngineTest, AllNotesOffReleasesTheHighestNoteToo)
+{
+    // Note 127 is a playable key: all-notes-off must release it in both modes, or it hangs.
+    settleMono (h);
+    auto* voice0 = h.engine->voices.front();
+    renderBlock (h, { noteOn (60), noteOn (127) });
+    ASSERT_EQ (voice0->getNumHeldNotes(), 2);
+    h.engine->synthesiser.allNotesOff (1, true);
+    EXPECT_EQ (voice0->getNumHeldNotes(), 0);
+    EXPECT_EQ (voice0->getEnvelope().getStage(), VoiceEnvelope::Stage::release);
+
+    h.setMono (false);
+    renderBlock (h, {}, 48000);
+    renderBlock (h, { noteOn (127) });
+    h.engine->synthesiser.allNotesOff (1, true);
+    for (auto* voice : h.engine->voices)
+    {
+        const auto stage = voice->getEnvelope().getStage();
+        EXPECT_TRUE (stage == VoiceEnvelope::Stage::release || stage == VoiceEnvelope::Stage::idle);
+    }
+}
+
 //==================================================================================================
 // Modulation arrays.
 
