@@ -281,7 +281,6 @@ TEST (TestSynthAudioProcessor, OutputIsFiniteAndTrimmed)
 {
     TestSynthAudioProcessor processor;
     processor.prepareToPlay (sampleRate, blockSize);
-    setParameter (processor, "DRIFTAMNT", 0.0f);
     processor.fadeRequested = false;
 
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -325,3 +324,48 @@ TEST (TestSynthAudioProcessor, StandaloneArpeggiatorFollowsTheFixedTempo)
     EXPECT_EQ (processor.arpeggiator.getStepLength(), 12000) << "0.25 s at 120 bpm";
     processor.setPlayHead (nullptr);
 }
+TEST (TestSynthAudioProcessor, SwitchingDelaySyncClearsTheEchoes)
+{
+    // Two identical set-ups whose echo time does not depend on the sync switch (0.5 s either way):
+    // only the clearing that the switch triggers tells them apart.
+    auto echoEnergyAfterSwitch = [] (bool toggleSync)
+    {
+        TestSynthAudioProcessor processor;
+        processor.prepareToPlay (sampleRate, blockSize);
+        setParameter (processor, "FXAMNT", 0.4f);
+        setParameter (processor, "DELAYTIME", 6.0f);
+        setParameter (processor, "DELAYTIMEC", 0.5f);
+        setParameter (processor, "RELEASE", 0.034f);
+        processor.fadeRequested = false;
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        // Preparation replays every parameter, the sync switch included, so the echo path starts with
+        // a clean-up fade of about a third of a second: let it finish first.
+        for (int b = 0; b < 40; ++b)
+            render (processor, buffer, midi);
+
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+        midi.addEvent (juce::MidiMessage::noteOff (1, 60), 2000);
+        for (int b = 0; b < 8; ++b) // the note sounds and stops: echoes are in flight
+            render (processor, buffer, midi);
+
+        if (toggleSync)
+            setParameter (processor, "DELAYSYNC", 1.0f);
+
+        double energy = 0.0;
+        for (int b = 0; b < 60; ++b)
+        {
+            render (processor, buffer, midi);
+            if (b > 20)
+                energy += buffer.getRMSLevel (0, 0, blockSize);
+        }
+        return energy;
+    };
+
+    const double kept = echoEnergyAfterSwitch (false);
+    const double cleared = echoEnergyAfterSwitch (true);
+    ASSERT_GT (kept, 1e-3);
+    EXPECT_LT (cleared, kept * 0.1);
+}
+
