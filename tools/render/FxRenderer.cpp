@@ -238,10 +238,7 @@ int FxRenderer::run()
         return ToolConsole::fail (committed.getErrorMessage(), ToolConsole::exitFailure);
 
     const double wallSeconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
-    if (levels.nonFiniteSamples() > 0)
-        ToolConsole::warning (juce::String (levels.nonFiniteSamples()) +
-                              " samples were not finite numbers and were written as silence");
-    ToolConsole::print (ProgressReporter::summaryLine (
-        options.output, totalSamples, sampleRate, outputChannels, options.bitDepth, levels, wallSeconds));
+    ProgressReporter::printSummary (options.output, totalSamples, sampleRate, outputChannels,
+                                    options.bitDepth, levels, wallSeconds);
     return ToolConsole::exitSuccess;
 }

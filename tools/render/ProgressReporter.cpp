@@ -1,5 +1,7 @@
 #include "render/ProgressReporter.h"
 
+#include "render/ToolConsole.h"
+
 #include <cstdio>
 #include <unistd.h>
 
@@ -66,4 +68,18 @@ juce::String ProgressReporter::summaryLine (const juce::File& output, juce::int6
            juce::String ((int) sampleRate) + " Hz, " + (numChannels == 1 ? "mono" : "stereo") + ", " +
            format + "; peak " + LevelMeter::toDecibelText (levels.peak()) + ", RMS " +
            LevelMeter::toDecibelText (levels.rms()) + "; " + speed;
+}
+
+void ProgressReporter::printSummary (const juce::File& output, juce::int64 samples, double sampleRate,
+                                     int numChannels, int bitDepth, const LevelMeter& levels,
+                                     double wallSeconds)
+{
+    if (levels.nonFiniteSamples() > 0)
+        ToolConsole::warning (juce::String (levels.nonFiniteSamples()) +
+                              " samples were not finite numbers and were written as silence");
+    if (bitDepth != 32 && levels.peak() > 1.0f)
+        ToolConsole::warning ("the peak is above 0 dBFS and was clipped in the " + juce::String (bitDepth) +
+                              "-bit file (--bits 32 keeps it)");
+    ToolConsole::print (
+        summaryLine (output, samples, sampleRate, numChannels, bitDepth, levels, wallSeconds));
 }

@@ -25,6 +25,11 @@ public:
                                      int numChannels, int bitDepth, const LevelMeter& levels,
                                      double wallSeconds);
 
+    // Prints the summary on stdout, after warnings on stderr about samples that were not finite and
+    // about clipping in an integer file.
+    static void printSummary (const juce::File& output, juce::int64 samples, double sampleRate,
+                              int numChannels, int bitDepth, const LevelMeter& levels, double wallSeconds);
+
 private:
     static constexpr double minimumSecondsShown = 1.0; // shorter renders show no progress
     static constexpr int barWidth = 40;                // characters
