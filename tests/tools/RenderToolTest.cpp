@@ -14,6 +14,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <unistd.h>
 
 namespace
 {
@@ -180,8 +181,11 @@ class RenderToolTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Test processes may run side by side (ctest -j): every fixture gets a folder of its own.
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("vireo-render-test", "");
+                     .getChildFile ("vireo-render-test-" + juce::String ((int) ::getpid()) + "-" +
+                                    juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+        ASSERT_FALSE (folder.exists());
         ASSERT_TRUE (folder.createDirectory());
         // An empty data tree: no factory preset sneaks into the renders.
         dataHome = folder.getChildFile ("data-home");
