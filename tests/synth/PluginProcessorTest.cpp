@@ -369,3 +369,50 @@ TEST (TestSynthAudioProcessor, SwitchingDelaySyncClearsTheEchoes)
     EXPECT_LT (cleared, kept * 0.1);
 }
 
+TEST (TestSynthAudioProcessor, BlocksNeverAllocateWithEverythingOn)
+{
+    TestSynthAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    setParameter (processor, "CONVAMNT", 1.0f);
+    setParameter (processor, "FXAMNT", 0.3f);
+    setParameter (processor, "REVAMNT", 0.5f);
+    setParameter (processor, "REVTIME", 0.8f);
+    setParameter (processor, "CHORUS", 1.0f);
+    setParameter (processor, "DRIVE", 15.0f);
+    setParameter (processor, "DRIFTAMNT", 0.5f);
+    setParameter (processor, "VCFZ", 0.5f);
+    setParameter (processor, "TIMINGZ", 0.0f);
+    processor.chaosAmount = 0.5f;
+    processor.arpeggiator.setOn (1.0f);
+    processor.arpeggiator.setSync (0.0f);
+    processor.arpeggiator.setRange (2.0f);
+    processor.synth.ccMode = 1; // controllers move parameters, and so run the listener, on this thread
+
+    FakePlayHead head;
+    processor.setPlayHead (&head);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.ensureSize (2048);
+    auto renderBlock = [&] (int block)
+    {
+        head.set (128.0, (block / 40) % 2 == 0); // the transport starts and stops
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::noteOn (1, 48 + block % 24, 0.8f), 0);
+        midi.addEvent (juce::MidiMessage::noteOff (1, 48 + (block + 12) % 24), 17);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 2 + block % 43, (block * 37) % 128), 70);
+        midi.addEvent (juce::MidiMessage::pitchWheel (1, (block * 977) % 16384), 90);
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+    };
+
+    for (int b = 0; b < 40; ++b) // warm up: voice stealing, the speaker's response load
+        renderBlock (b);
+    juce::Thread::sleep (200);
+
+    AllocationCounter counter;
+    for (int b = 40; b < 240; ++b)
+        renderBlock (b);
+    EXPECT_EQ (counter.getCount(), 0);
+    processor.setPlayHead (nullptr);
+}
