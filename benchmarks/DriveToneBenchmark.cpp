@@ -9,72 +9,18 @@
 #include "common/dsp/SpeakerEmulation.h"
 #include "common/dsp/ToneShelves.h"
 
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <array>
-#include <random>
-#include <vector>
+#include "EffectBenchmarkRunner.h"
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
-constexpr int numChannels = 2;
-constexpr int samplesPerIteration = (int) sampleRate; // one second of audio
-
-// One second of stereo noise at -6 dBFS, made once.
-const std::vector<std::vector<float>>& toneSource()
-{
-    static const auto audio = []
-    {
-        std::mt19937 engine (4321);
-        std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
-        std::vector<std::vector<float>> channels ((size_t) numChannels,
-                                                  std::vector<float> ((size_t) samplesPerIteration));
-        for (auto& channel : channels)
-            for (auto& sample : channel)
-                sample = dist (engine);
-        return channels;
-    }();
-    return audio;
-}
-
-// Runs `process` over one second of audio per iteration (a fresh copy of the noise in every block).
-template <typename Process>
-void runToneUnit (benchmark::State& state, Process&& process)
-{
-    const auto& source = toneSource();
-    std::vector<std::vector<float>> work ((size_t) numChannels, std::vector<float> ((size_t) blockSize));
-    std::array<float*, numChannels> pointers{};
-    for (int ch = 0; ch < numChannels; ++ch)
-        pointers[(size_t) ch] = work[(size_t) ch].data();
-
-    for (auto _ : state)
-    {
-        for (int start = 0; start < samplesPerIteration; start += blockSize)
-        {
-            const int n = std::min (blockSize, samplesPerIteration - start);
-            for (int ch = 0; ch < numChannels; ++ch)
-                std::copy_n (source[(size_t) ch].data() + start, n, work[(size_t) ch].data());
-            process (pointers.data(), numChannels, n);
-            benchmark::DoNotOptimize (work[0][0]);
-        }
-        benchmark::ClobberMemory();
-    }
-
-    const double audioSeconds = (double) state.iterations() * samplesPerIteration / sampleRate;
-    state.counters["realtime_x"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
-    state.counters["cpu_per_audio_s"] =
-        benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
+using namespace effectbench;
 
 void DriveStageCircuit (benchmark::State& state)
 {
     DriveStage drive;
     drive.prepare (sampleRate, blockSize);
     drive.setParameters (20.0f, 1.0f);
-    runToneUnit (state, [&] (float* const* c, int nc, int n) { drive.process (c, nc, n); });
+    runEffect (state, [&] (float* const* c, int nc, int n) { drive.process (c, nc, n); });
 }
 BENCHMARK (DriveStageCircuit)->Unit (benchmark::kMillisecond);
 
@@ -83,7 +29,7 @@ void ToneShelvesBoosted (benchmark::State& state)
     ToneShelves shelves;
     shelves.setParameters (4.0f, 0.3f);
     shelves.prepare (sampleRate, blockSize);
-    runToneUnit (state, [&] (float* const* c, int nc, int n) { shelves.process (c, nc, n); });
+    runEffect (state, [&] (float* const* c, int nc, int n) { shelves.process (c, nc, n); });
 }
 BENCHMARK (ToneShelvesBoosted)->Unit (benchmark::kMillisecond);
 
@@ -91,7 +37,7 @@ void HiLowCutBandLimiter (benchmark::State& state)
 {
     HiLowCut limiter;
     limiter.prepare ({ sampleRate, (juce::uint32) blockSize, (juce::uint32) numChannels });
-    runToneUnit (state, [&] (float* const* c, int nc, int n) { limiter.process (c, nc, n); });
+    runEffect (state, [&] (float* const* c, int nc, int n) { limiter.process (c, nc, n); });
 }
 BENCHMARK (HiLowCutBandLimiter)->Unit (benchmark::kMillisecond);
 
@@ -100,7 +46,7 @@ void ResonantLowpassResonant (benchmark::State& state)
     ResonantLowpass filter;
     filter.prepare (sampleRate, blockSize);
     filter.setParameters (2000.0f, 0.8f);
-    runToneUnit (state, [&] (float* const* c, int nc, int n) { filter.process (c, nc, n); });
+    runEffect (state, [&] (float* const* c, int nc, int n) { filter.process (c, nc, n); });
 }
 BENCHMARK (ResonantLowpassResonant)->Unit (benchmark::kMillisecond);
 
@@ -109,7 +55,7 @@ void SpeakerEmulationOn (benchmark::State& state)
     SpeakerEmulation speaker (SpeakerEmulation::Variant::fxStrip);
     speaker.setSwitch (1.0f);
     speaker.prepare (sampleRate, blockSize, numChannels);
-    runToneUnit (state, [&] (float* const* c, int nc, int n) { speaker.process (c, nc, n); });
+    runEffect (state, [&] (float* const* c, int nc, int n) { speaker.process (c, nc, n); });
 }
 BENCHMARK (SpeakerEmulationOn)->Unit (benchmark::kMillisecond);
 } // namespace
