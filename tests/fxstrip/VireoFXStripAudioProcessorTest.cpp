@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+#include "helpers/TestPlayHead.h"
+
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -24,26 +26,6 @@ int secondsToSamples (double seconds)
 {
     return (int) std::lround (seconds * sampleRate);
 }
-
-// A host play head that reports only a tempo.
-class TempoPlayHead : public juce::AudioPlayHead
-{
-public:
-    explicit TempoPlayHead (double bpmToReport)
-        : tempo (bpmToReport)
-    {
-    }
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (tempo);
-        return info;
-    }
-
-private:
-    double tempo;
-};
 
 void setParam (VireoFXStripAudioProcessor& proc, const juce::String& id, float plainValue)
 {
@@ -570,7 +552,7 @@ TEST (VireoFXStripAudioProcessorTest, EchoTimeFollowsHostTempoWhenSynced)
         setParam (proc, "DELAYSYNC", c.sync);
         setParam (proc, "DELAYLENGTHS", c.syncedLength);
         setParam (proc, "DELAYLENGTH", c.freeSeconds);
-        std::optional<TempoPlayHead> playHead;
+        std::optional<TestPlayHead> playHead;
         if (c.hostBpm)
             proc.setPlayHead (&playHead.emplace (*c.hostBpm));
         prepare (proc);
@@ -670,7 +652,7 @@ TEST (VireoFXStripAudioProcessorTest, MonoInputIsSpreadToBothOutputs)
 // the audio stays finite and bounded and the audio thread never touches the heap.
 TEST (VireoFXStripAudioProcessorTest, ExtremeSettingsStayBoundedWithoutAllocating)
 {
-    TempoPlayHead playHead (133.0);
+    TestPlayHead playHead (133.0);
     for (bool top : { false, true })
     {
         SCOPED_TRACE (top ? "all at maximum" : "all at minimum");

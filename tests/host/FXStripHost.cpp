@@ -21,6 +21,8 @@
 #include <iostream>
 #include <optional>
 
+#include "helpers/TestPlayHead.h"
+
 namespace
 {
 // Largest sample difference accepted between a hosted render and the reference. Both run the same
@@ -129,25 +131,6 @@ bool matches (const juce::String& what, const juce::AudioBuffer<float>& output,
 }
 
 //==================================================================================================
-// A host play head that reports only a tempo.
-class TempoPlayHead : public juce::AudioPlayHead
-{
-public:
-    explicit TempoPlayHead (double bpmToReport)
-        : tempo (bpmToReport)
-    {
-    }
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (tempo);
-        return info;
-    }
-
-private:
-    double tempo;
-};
 
 // The sixteen host parameter names in host order; the wrapper's own bypass comes after them.
 const juce::StringArray expectedParameterNames{
@@ -160,7 +143,7 @@ const juce::StringArray expectedParameterNames{
 juce::AudioBuffer<float> play (juce::AudioPluginInstance& plugin, const Settings& settings,
                                const juce::AudioBuffer<float>& input)
 {
-    std::optional<TempoPlayHead> playHead;
+    std::optional<TestPlayHead> playHead;
     if (settings.bpm > 0.0)
         plugin.setPlayHead (&playHead.emplace (settings.bpm));
 

@@ -20,6 +20,8 @@
 #include <optional>
 #include <vector>
 
+#include "helpers/TestPlayHead.h"
+
 namespace
 {
 struct Case
@@ -78,25 +80,6 @@ const std::vector<Case>& cases()
 
 // Length of every test signal, in seconds.
 constexpr double signalSeconds = 2.0;
-
-class TempoPlayHead : public juce::AudioPlayHead
-{
-public:
-    explicit TempoPlayHead (double bpmToReport)
-        : tempo (bpmToReport)
-    {
-    }
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (tempo);
-        return info;
-    }
-
-private:
-    double tempo;
-};
 
 // Two different tones per side, a slow tremolo and a few noise bursts: enough movement for the
 // drive, filters, echo and reverb to show, and peaks well below full scale.
@@ -167,7 +150,7 @@ bool renderCase (const Case& c, const juce::File& folder, juce::MemoryBlock& sta
     }
     proc.getStateInformation (state);
 
-    std::optional<TempoPlayHead> playHead;
+    std::optional<TestPlayHead> playHead;
     if (c.bpm > 0.0)
         proc.setPlayHead (&playHead.emplace (c.bpm));
 

@@ -4,6 +4,7 @@
 #include "synth/SynthVoice.h"
 
 #include "helpers/AllocationCounter.h"
+#include "helpers/TestPlayHead.h"
 
 #include <gtest/gtest.h>
 
@@ -13,23 +14,6 @@ namespace
 {
 constexpr double sampleRate = 44100.0;
 constexpr int blockSize = 512;
-
-// A host transport the test can steer.
-class FakePlayHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override { return info; }
-
-    void set (juce::Optional<double> bpm, bool playing)
-    {
-        PositionInfo p;
-        p.setBpm (bpm);
-        p.setIsPlaying (playing);
-        info = p;
-    }
-
-    juce::Optional<PositionInfo> info;
-};
 
 void setParameter (TestSynthAudioProcessor& processor, const char* id, float plainValue)
 {
@@ -125,7 +109,7 @@ TEST (TestSynthAudioProcessor, HostTempoIsClampedAndTheStandaloneUsesItsOwn)
         TestSynthAudioProcessor processor;
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
 
-        FakePlayHead head;
+        TestPlayHead head;
         head.set (c.hostBpm, false);
         processor.setPlayHead (&head);
         processor.prepareToPlay (sampleRate, blockSize);
@@ -141,7 +125,7 @@ TEST (TestSynthAudioProcessor, HostTempoIsClampedAndTheStandaloneUsesItsOwn)
 TEST (TestSynthAudioProcessor, BeatDerivedTimesFollowTempoAndSync)
 {
     TestSynthAudioProcessor processor;
-    FakePlayHead head;
+    TestPlayHead head;
     head.set (120.0, false);
     processor.setPlayHead (&head);
     processor.prepareToPlay (sampleRate, blockSize);
@@ -176,7 +160,7 @@ TEST (TestSynthAudioProcessor, BeatDerivedTimesFollowTempoAndSync)
 TEST (TestSynthAudioProcessor, StoppingTheTransportReleasesNotes)
 {
     TestSynthAudioProcessor processor;
-    FakePlayHead head;
+    TestPlayHead head;
     head.set (120.0, true);
     processor.setPlayHead (&head);
     processor.prepareToPlay (sampleRate, blockSize);
@@ -308,7 +292,7 @@ TEST (TestSynthAudioProcessor, StandaloneArpeggiatorFollowsTheFixedTempo)
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
 
     // The standalone's device clock reports time but no tempo.
-    FakePlayHead head;
+    TestPlayHead head;
     head.set (juce::nullopt, false);
     processor.setPlayHead (&head);
     processor.prepareToPlay (48000.0, blockSize);
@@ -388,7 +372,7 @@ TEST (TestSynthAudioProcessor, BlocksNeverAllocateWithEverythingOn)
     processor.arpeggiator.setRange (2.0f);
     processor.synth.ccMode = 1; // controllers move parameters, and so run the listener, on this thread
 
-    FakePlayHead head;
+    TestPlayHead head;
     processor.setPlayHead (&head);
 
     juce::AudioBuffer<float> buffer (2, 256);
