@@ -537,7 +537,8 @@ void TestSynthAudioProcessor::setHostStateFields (const HostState::Fields& field
     chorusAmount = s.chorus;
     lfoFadeTime = s.lfoFade;
     chaosAmount = s.chaos;
-    arpeggiator.setOn (s.arpOn);
+    if (arpControls.isOn.load() != s.arpOn) // switching sends a burst of note-offs
+        arpeggiator.setOn (s.arpOn);
     arpeggiator.setSync (s.arpSync);
     arpeggiator.setSpeed (s.arpSpeed);
     arpeggiator.setSpeedSync (s.arpSpeedSync);

@@ -425,8 +425,8 @@ void drawDefault (juce::Graphics& g)
 void drawGeneric (juce::Graphics& g, int index)
 {
     const float s = (float) imageSize;
-    juce::Random random (7000 + index);
-    const float hue = random.nextFloat();
+    juce::Random random (7919 * (index + 1));
+    const float hue = 0.1f + 0.618034f * (float) index; // golden-ratio steps keep neighbours apart
     backdrop (g, hue, 0.15f + 0.2f * random.nextFloat());
     for (int i = 0; i < 5; ++i)
         glow (g, random.nextFloat() * s, random.nextFloat() * s, (0.2f + 0.3f * random.nextFloat()) * s,

@@ -25,8 +25,11 @@ void DirectPresetSettingsTarget::setPresetChorus (float value)
 void DirectPresetSettingsTarget::updateArp (float isOn, float speedSync, float sync, float speed,
                                             float pattern, float range)
 {
-    // The setters raise the arpeggiator's bookkeeping flags (note-off burst, range rebuild).
-    arpeggiator.setOn (isOn);
+    // The setters raise the arpeggiator's bookkeeping flags. Switching on or off sends a burst of
+    // note-offs with the next block, so it is only done when the switch really changes: a preset
+    // loaded just before a key is pressed must not cut that key.
+    if (arpeggiator.getControls().isOn.load() != isOn)
+        arpeggiator.setOn (isOn);
     arpeggiator.setSpeedSync (speedSync);
     arpeggiator.setSync (sync);
     arpeggiator.setSpeed (speed);
