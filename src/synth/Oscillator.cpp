@@ -10,21 +10,6 @@ Oscillator::Oscillator()
     increment = incrementFor (frequency);
 }
 
-double Oscillator::incrementFor (double frequencyHz) noexcept
-{
-    // Never step more than half a cycle per sample; a non-positive (or NaN) frequency stands still.
-    if (!(mSampleRate > 0.0) || !(frequencyHz > 0.0))
-        return 0.0;
-
-    return period * std::min (frequencyHz, mSampleRate * 0.5) / mSampleRate;
-}
-
-void Oscillator::setFrequency (double newFrequencyHz) noexcept
-{
-    frequency = newFrequencyHz;
-    increment = incrementFor (frequency);
-}
-
 void Oscillator::updateIncrement() noexcept
 {
     increment = incrementFor (frequency);

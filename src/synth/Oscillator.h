@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
+
 // A naive (not band-limited) audio oscillator with seven waveforms. Voices use the band-limited
 // PolyBLEPOscillator; this base keeps the shared state and the plain waveforms, which are handy as a
 // reference and for the noise and sine shapes.
@@ -46,8 +48,13 @@ public:
     virtual double nextSample() noexcept;
 
     // Sets `frequency` (Hz) and recomputes `increment` = 2 pi f / mSampleRate with f clamped to
-    // 0..mSampleRate/2 (so the phase never moves more than pi per sample).
-    void setFrequency (double newFrequencyHz) noexcept;
+    // 0..mSampleRate/2 (so the phase never moves more than pi per sample). Inline: the voices call it
+    // four times per sample.
+    void setFrequency (double newFrequencyHz) noexcept
+    {
+        frequency = newFrequencyHz;
+        increment = incrementFor (frequency);
+    }
 
     // Recomputes `increment` from the current `frequency` and mSampleRate (after a sample-rate change).
     void updateIncrement() noexcept;
@@ -62,7 +69,14 @@ public:
     void resetPhase() noexcept;
 
     // The increment (radians per sample) for a frequency at the current process-wide sample rate.
-    static double incrementFor (double frequencyHz) noexcept;
+    static double incrementFor (double frequencyHz) noexcept
+    {
+        // Never step more than half a cycle per sample; a non-positive (or NaN) frequency stands still.
+        if (!(mSampleRate > 0.0) || !(frequencyHz > 0.0))
+            return 0.0;
+
+        return period * std::min (frequencyHz, mSampleRate * 0.5) / mSampleRate;
+    }
 
     // Plain state, written directly by the voice where that is simpler than a setter.
     float pulseWidth = 0.0f;             // waveform 4 width, 0..2

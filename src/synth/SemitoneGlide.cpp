@@ -14,23 +14,8 @@ void SemitoneGlide::prepare (double newSampleRate) noexcept
         sampleRate = newSampleRate;
 }
 
-void SemitoneGlide::jumpTo (double frequencyHz) noexcept
+double SemitoneGlide::nextGlideStep (double targetHz, double startHz, double glideSeconds) noexcept
 {
-    frequency = frequencyHz;
-    progressOctaves = 0.0;
-}
-
-double SemitoneGlide::nextSample (double targetHz, double startHz, double glideSeconds) noexcept
-{
-    // A start that is not a real pitch (silence before the first note) cannot be glided from.
-    const bool startIsPitch = startHz > 0.0 && std::isfinite (startHz);
-
-    if (!(glideSeconds > 0.0) || targetHz == startHz || targetHz == frequency || !startIsPitch)
-    {
-        jumpTo (targetHz);
-        return frequency;
-    }
-
     const double direction = startHz < targetHz ? 1.0 : -1.0;
     progressOctaves += direction / (2.0 * sampleRate * (glideSeconds + minimumGlideSeconds));
 

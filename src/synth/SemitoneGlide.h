@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 // Glissando between two notes: the pitch climbs or falls through every semitone on the way instead
 // of sliding continuously, at a speed of one octave per 2 x (glide time + 1 ms).
 class SemitoneGlide
@@ -14,16 +16,36 @@ public:
     void restart() noexcept { progressOctaves = 0.0; }
 
     // Jumps to a frequency (Hz) with no glide in progress.
-    void jumpTo (double frequencyHz) noexcept;
+    void jumpTo (double frequencyHz) noexcept
+    {
+        frequency = frequencyHz;
+        progressOctaves = 0.0;
+    }
 
     // Advances one sample towards targetHz, starting from startHz, and returns the frequency in Hz,
     // always an equal-tempered semitone or the target itself. glideSeconds <= 0 means no glide.
-    double nextSample (double targetHz, double startHz, double glideSeconds) noexcept;
+    // Inline: the voices call it every sample, and almost always take the first branch.
+    double nextSample (double targetHz, double startHz, double glideSeconds) noexcept
+    {
+        // A start that is not a real pitch (silence before the first note) cannot be glided from.
+        const bool startIsPitch = startHz > 0.0 && std::isfinite (startHz);
+
+        if (!(glideSeconds > 0.0) || targetHz == startHz || targetHz == frequency || !startIsPitch)
+        {
+            jumpTo (targetHz);
+            return frequency;
+        }
+
+        return nextGlideStep (targetHz, startHz, glideSeconds);
+    }
 
     // Frequency in Hz returned by the last call.
     double getFrequency() const noexcept { return frequency; }
 
 private:
+    // One step of a glide in progress (the target differs from the start and from where it stands).
+    double nextGlideStep (double targetHz, double startHz, double glideSeconds) noexcept;
+
     double sampleRate = 44100.0;
     double progressOctaves = 0.0;
     double frequency = 440.0;

@@ -253,6 +253,8 @@ void SynthVoice::renderChunk (juce::AudioBuffer<float>& outputBuffer, int startS
     const double octave1 = load (osc1Octave, 1.0f);
     auto* out = voiceBuffer.getWritePointer (0);
     double oscOneHz = 0.0;
+    // The waveform is chosen once per block, before any chunk.
+    const bool pulseWidthUsed = osc1.waveform == Oscillator::variablePulse;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -276,14 +278,33 @@ void SynthVoice::renderChunk (juce::AudioBuffer<float>& outputBuffer, int startS
                                     : modulatorHz < midBandLimitHz ? midBandCarrierRatio
                                                                    : 0.0;
         fmModulator.setFrequency (modulatorHz);
-        const double modulatorOut = fmModulator.nextSample();
-        fmCarrier.setFrequency (carrierRatio * modulatorHz * (1.0 + fmAmountNow * modulatorOut));
-        const double fmLayer =
-            (highFm ? highFmWeight : lowFmWeight) * fmAmountNow * fmLayerGain * fmCarrier.nextSample();
+        double fmLayer = 0.0;
+
+        if (fmAmountNow != 0.0)
+        {
+            const double modulatorOut = fmModulator.nextSample();
+            fmCarrier.setFrequency (carrierRatio * modulatorHz * (1.0 + fmAmountNow * modulatorOut));
+            fmLayer =
+                (highFm ? highFmWeight : lowFmWeight) * fmAmountNow * fmLayerGain * fmCarrier.nextSample();
+        }
+        else
+        {
+            // No FM: the layer is weighted by exactly 0 and the modulator's value does not reach the
+            // carrier's pitch, so neither sine is computed. Both keep turning at their pitches so a
+            // sweep back into FM finds them where they would have been.
+            fmModulator.skipSample();
+            fmCarrier.setFrequency (carrierRatio * modulatorHz);
+            fmCarrier.skipSample();
+        }
 
         // Oscillators: the variable pulse narrows above 100 Hz so its tone stays even up the keys.
-        const double widthScale = oscOneHz >= pulseWidthReferenceHz ? pulseWidthReferenceHz / oscOneHz : 1.0;
-        osc1.setPulseWidth ((float) (m[pulseWidthBase][i] * widthScale));
+        // Only that waveform reads the width.
+        if (pulseWidthUsed)
+        {
+            const double widthScale =
+                oscOneHz >= pulseWidthReferenceHz ? pulseWidthReferenceHz / oscOneHz : 1.0;
+            osc1.setPulseWidth ((float) (m[pulseWidthBase][i] * widthScale));
+        }
         osc1.setFrequency (oscOneHz);
         osc2.setFrequency (oscTwoHz);
         const double a1 = oscillatorGain * osc1.nextSample();

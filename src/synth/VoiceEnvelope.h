@@ -48,8 +48,61 @@ public:
     void reset() noexcept;
 
     // Advances one sample and returns the level 0..1. sustainLevel (0..1) may change every sample;
-    // the sustain stage follows it.
-    double nextSample (double sustainLevel) noexcept;
+    // the sustain stage follows it. Inline: every voice calls it once per sample.
+    double nextSample (double sustainLevel) noexcept
+    {
+        // Stages of zero length are passed through at once.
+        if (stage == Stage::attack && !(attackSeconds > 0.0))
+            stage = decayIsEmpty (sustainLevel) ? Stage::sustain : Stage::decay;
+        if (stage == Stage::decay && (decayIsEmpty (sustainLevel) || level <= sustainLevel))
+            stage = Stage::sustain;
+        if (stage == Stage::release && !(releaseSeconds > 0.0))
+        {
+            stage = Stage::idle;
+            level = 0.0;
+        }
+
+        switch (stage)
+        {
+            case Stage::attack:
+                level = attackCoefficient * level + attackBase;
+                if (level >= 1.0)
+                {
+                    level = 1.0;
+                    stage = decayIsEmpty (sustainLevel) ? Stage::sustain : Stage::decay;
+                }
+                break;
+
+            case Stage::decay:
+                level = decayCoefficient * level +
+                        (1.0 - decayCoefficient) * (sustainLevel - decayReleaseTargetRatio);
+                if (level <= sustainLevel)
+                {
+                    level = sustainLevel;
+                    stage = Stage::sustain;
+                }
+                break;
+
+            case Stage::sustain:
+                level = sustainLevel;
+                break;
+
+            case Stage::release:
+                level = releaseCoefficient * level - (1.0 - releaseCoefficient) * decayReleaseTargetRatio;
+                if (level <= 0.0)
+                {
+                    level = 0.0;
+                    stage = Stage::idle;
+                }
+                break;
+
+            case Stage::idle:
+                level = 0.0;
+                break;
+        }
+
+        return level;
+    }
 
     // Current stage.
     Stage getStage() const noexcept { return stage; }
@@ -64,7 +117,11 @@ private:
     // One-pole coefficient that covers the full exponential segment in `seconds` at the sample rate.
     double coefficientFor (double seconds, double targetRatio) const noexcept;
     // Decay is pointless when it has nowhere to fall (zero time or sustain at the top).
-    bool decayIsEmpty (double sustainLevel) const noexcept;
+    bool decayIsEmpty (double sustainLevel) const noexcept
+    {
+        // The decay's rate is (1 - sustain) / (decay x rate): zero or less means nothing to fall through.
+        return !(decaySeconds > 0.0) || sustainLevel >= 1.0;
+    }
 
     Stage stage = Stage::idle;
     double level = 0.0;

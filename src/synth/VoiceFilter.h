@@ -1,11 +1,19 @@
 #pragma once
 
+#include "common/dsp/SineTable.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cmath>
 
 // The voice's four-pole resonant low-pass: two cascaded two-pole sections sharing cutoff and
 // resonance, the second one saturated (tanh) inside its feedback so high resonance rings but never
 // runs away. It also carries the cutoff arithmetic (envelope sweep, key follow, safe limits) and a
 // table sine that stands in for the filter's whistle when the resonance is turned fully up.
+//
+// The per-sample calls are defined here so they inline into the voice's loop. Everything derived
+// from the cutoff, the envelope amount or the resonance is kept until that input changes, so a held
+// note with settled controls runs the filter on multiplies and adds alone.
 class VoiceFilter
 {
 public:
@@ -30,13 +38,75 @@ public:
     // (octaves / 8, any sign), key follow on/off and the note's frequency (Hz). The result is limited
     // to 10 Hz .. 0.92 x Nyquist.
     double updateCutoff (double baseCutoffHz, double envelopeAmount, bool keyFollow,
-                         double noteFrequencyHz) noexcept;
+                         double noteFrequencyHz) noexcept
+    {
+        keyFollowSmoother.setTargetValue (keyFollow ? 1.0 : 0.0);
+        noteSmoother.setTargetValue (noteFrequencyHz);
+        const double follow = keyFollowSmoother.getNextValue();
+        const double note = noteSmoother.getNextValue();
+
+        // With key follow the cutoff tracks the note: an 18 kHz setting sits 128 x above the note.
+        const double tracked = (1.0 - follow) * baseCutoffHz + follow * baseCutoffHz * keyFollowScale * note;
+
+        // The envelope's sweep factor only changes while the envelope moves.
+        if (!(envelopeAmount == sweepAmount))
+        {
+            sweepAmount = envelopeAmount;
+            sweepFactor = std::exp2 (envelopeOctaves * envelopeAmount);
+        }
+        double hz = sweepFactor * tracked;
+
+        // Written so that a NaN falls to the floor.
+        const double ceiling = maxCutoffOfNyquist * halfSampleRate;
+        if (hz > ceiling)
+            hz = ceiling;
+        if (!(hz > minCutoffHz))
+            hz = minCutoffHz;
+
+        if (hz != cutoff)
+            setCutoff (hz);
+        return cutoff;
+    }
 
     // Filters one sample at the stored cutoff; resonance 0..1 (1 = damping at its floor).
-    double processSample (double input, double resonance) noexcept;
+    double processSample (double input, double resonance) noexcept
+    {
+        double damping = 2.0 * (1.0 - resonance);
+        if (!(damping > minimumDamping))
+            damping = minimumDamping;
+
+        if (!coefficientsValid || damping != coefficientDamping)
+            updateCoefficients (damping);
+
+        const double y1 = b0 * input + first.s1;
+        first.s1 = b1 * input - a1 * y1 + first.s2;
+        first.s2 = b0 * input - a2 * y1;
+
+        // The second section saturates inside its own loop: resonance rings up to tanh's ceiling.
+        const double y2 = std::tanh (b0 * y1 + second.s1);
+        second.s1 = b1 * y1 - a1 * y2 + second.s2;
+        second.s2 = b0 * y1 - a2 * y2;
+
+        return y2;
+    }
 
     // Next sample (-1..1) of the sine at the stored cutoff frequency.
-    double nextSelfOscillationSample() noexcept;
+    double nextSelfOscillationSample() noexcept
+    {
+        const double size = (double) sineTableSize;
+
+        sinePhase += phaseOffset + sineIncrement;
+        phaseOffset = 0.0;
+        if (!std::isfinite (sinePhase))
+            sinePhase = 0.0;
+        else if (sinePhase >= size || sinePhase < 0.0)
+            sinePhase -= size * std::floor (sinePhase / size);
+
+        auto index = (int) sinePhase;
+        if (index >= sineTableSize || index < 0) // rounding at the very top of the range
+            index = 0;
+        return (double) sineTableData[index];
+    }
 
     // Moves the sine's next read by a number of table points, once.
     void offsetSelfOscillationPhase (double tablePoints) noexcept { phaseOffset += tablePoints; }
@@ -50,6 +120,12 @@ private:
         double s1 = 0.0, s2 = 0.0; // transposed direct form II state
     };
 
+    // Stores a new cutoff (Hz) and what follows from it alone: the prewarped gain and the sine's
+    // table increment. The section coefficients are redone at the next sample.
+    void setCutoff (double hz) noexcept;
+    // The section coefficients for the stored cutoff and a damping 2 (1 - resonance).
+    void updateCoefficients (double damping) noexcept;
+
     double sampleRate = 44100.0;
     double halfSampleRate = 22050.0;
     double cutoff = 1000.0;
@@ -58,4 +134,14 @@ private:
     Section first, second;
     double sinePhase = 0.0; // table points, 0 <= phase < table size
     double phaseOffset = 0.0;
+    const float* sineTableData = nullptr;
+
+    // Derived values, kept until their inputs change.
+    double sweepAmount = 0.0;   // envelope amount the sweep factor belongs to
+    double sweepFactor = 1.0;   // 2^(8 x sweepAmount)
+    double prewarpedGain = 0.0; // tan (pi x cutoff / sample rate)
+    double sineIncrement = 0.0; // table points per sample at the cutoff
+    bool coefficientsValid = false;
+    double coefficientDamping = 0.0;
+    double b0 = 0.0, b1 = 0.0, a1 = 0.0, a2 = 0.0;
 };
