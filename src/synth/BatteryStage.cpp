@@ -1,5 +1,7 @@
 #include "synth/BatteryStage.h"
 
+#include "common/dsp/FastMath.h"
+
 #include <cmath>
 
 BatteryStage::BatteryStage()
@@ -44,7 +46,7 @@ float BatteryStage::filter (LowpassState& s, float input) const noexcept
     s.s1 = b1 * x - a1 * y1 + s.s2;
     s.s2 = b2 * x - a2 * y1;
 
-    const double y2 = std::tanh (b0 * y1 + s.t1);
+    const double y2 = FastMath::tanh (b0 * y1 + s.t1); // within 2e-6 of std::tanh
     s.t1 = b1 * y1 - a1 * y2 + s.t2;
     s.t2 = b2 * y1 - a2 * y2;
     return (float) y2;
@@ -124,7 +126,7 @@ void BatteryStage::process (float* const* channelData, int numChannels, int numS
             float saturated = 0.0f;
 
             if (u7 != 0.0f)
-                saturated = u7 * (float) std::tanh ((double) (drive * (x + noise) * 6.3f)) / divisor;
+                saturated = u7 * (float) FastMath::tanh ((double) (drive * (x + noise) * 6.3f)) / divisor;
 
             const float filtered = filter (states[c], saturated);
             const float u20 = power (pow20, saturation.getNextValue(), 20.0f);

@@ -6,6 +6,7 @@
 double Oscillator::mSampleRate = 44100.0;
 
 Oscillator::Oscillator()
+    : noiseSeed (juce::Random().getSeed())
 {
     increment = incrementFor (frequency);
 }

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <limits>
 
 // A naive (not band-limited) audio oscillator with seven waveforms. Voices use the band-limited
 // PolyBLEPOscillator; this base keeps the shared state and the plain waveforms, which are handy as a
@@ -68,6 +69,10 @@ public:
     // Phase back to 0 and the triangle's integrator state cleared (used when a voice goes idle).
     void resetPhase() noexcept;
 
+    // Restarts the noise floor's generator from a seed (its draws then match juce::Random (seed)'s
+    // nextFloat()); for repeatable renders.
+    void setNoiseSeed (juce::int64 seed) noexcept { noiseSeed = seed; }
+
     // The increment (radians per sample) for a frequency at the current process-wide sample rate.
     static double incrementFor (double frequencyHz) noexcept
     {
@@ -88,7 +93,19 @@ public:
 
 protected:
     // Next uniform draw in [-0.125, 0.125).
-    double nextNoise() noexcept { return random.nextFloat() * 0.25 - 0.125; }
+    double nextNoise() noexcept { return nextUnitFloat() * 0.25 - 0.125; }
+
+    // The framework's generator (juce::Random's 48-bit linear congruential step and its nextFloat()),
+    // written out here so the four draws per voice and sample are inlined instead of called. It gives
+    // exactly the framework's sequence for the same seed.
+    float nextUnitFloat() noexcept
+    {
+        noiseSeed = (juce::int64) ((((juce::uint64) noiseSeed) * 0x5deece66dLL + 11) & 0xffffffffffffLL);
+        const auto bits = static_cast<juce::uint32> ((int) (noiseSeed >> 16));
+        const float result = static_cast<float> (bits) /
+                             (static_cast<float> (std::numeric_limits<juce::uint32>::max()) + 1.0f);
+        return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
+    }
 
     // Advances the phase by one increment, folding it back into 0..2 pi.
     void advancePhase() noexcept
@@ -98,5 +115,6 @@ protected:
             phase -= period;
     }
 
-    juce::Random random;
+    // State of the noise generator; the constructor seeds it randomly, as juce::Random() would.
+    juce::int64 noiseSeed = 1;
 };

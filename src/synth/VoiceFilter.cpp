@@ -16,7 +16,8 @@ void VoiceFilter::prepare (double newSampleRate) noexcept
     keyFollowSmoother.setTargetValue (0.0);
     noteSmoother.reset (sampleRate, smoothingSeconds);
     noteSmoother.setTargetValue (keyFollowReferenceHz);
-    setCutoff (cutoff); // the same cutoff means something else at a new rate
+    // The same cutoff means something else at a new rate, and may now lie above its ceiling.
+    setCutoff (juce::jlimit (minCutoffHz, maxCutoffOfNyquist * halfSampleRate, cutoff));
     reset();
 }
 
@@ -32,8 +33,10 @@ void VoiceFilter::setCutoff (double hz) noexcept
 {
     cutoff = hz;
 
-    // Bilinear two-pole low-pass, prewarped so the corner lands on the cutoff.
-    prewarpedGain = std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate);
+    // Bilinear two-pole low-pass, prewarped so the corner lands on the cutoff. The cutoff is held at
+    // or below 0.92 x Nyquist, so the argument stays inside the rational tangent's range (0.46 pi),
+    // where it is within 1e-8 of the library's.
+    prewarpedGain = FastMath::tan (juce::MathConstants<double>::pi * cutoff / sampleRate);
     sineIncrement = cutoff * (double) sineTableSize / sampleRate;
     coefficientsValid = false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/dsp/FastMath.h"
 #include "common/dsp/SineTable.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -83,7 +84,8 @@ public:
         first.s2 = b0 * input - a2 * y1;
 
         // The second section saturates inside its own loop: resonance rings up to tanh's ceiling.
-        const double y2 = std::tanh (b0 * y1 + second.s1);
+        // (The rational tanh is within 2e-6 of the library's; see FastMath.)
+        const double y2 = FastMath::tanh (b0 * y1 + second.s1);
         second.s1 = b1 * y1 - a1 * y2 + second.s2;
         second.s2 = b0 * y1 - a2 * y2;
 

@@ -186,6 +186,54 @@ TEST_F (OscillatorTest, NoiseIsBoundedAndDiffersBetweenOscillators)
     EXPECT_NE (x, y) << "each oscillator has its own randomly seeded generator";
 }
 
+TEST_F (OscillatorTest, NoiseFloorIsTheFrameworksGeneratorSampleForSample)
+{
+    // The generator is inlined for speed; it must still give juce::Random's exact stream.
+    for (juce::int64 seed : { juce::int64 (1), juce::int64 (12345), juce::int64 (0x7fffffffffffLL) })
+    {
+        PolyBLEPOscillator osc;
+        setUp (osc, Oscillator::noise, 440.0);
+        osc.setNoiseSeed (seed);
+        juce::Random reference (seed);
+
+        for (int i = 0; i < 100000; ++i)
+        {
+            const double n = reference.nextFloat() * 0.25 - 0.125;
+            ASSERT_EQ (osc.nextSample(), Oscillator::noiseWaveGain * n + Oscillator::noiseLevel * n)
+                << "seed " << seed << " sample " << i;
+        }
+    }
+}
+
+TEST_F (OscillatorTest, SkippedSamplesAdvanceExactlyLikeRenderedOnes)
+{
+    // A skipped sample must leave phase, noise generator and triangle integrator where a rendered one
+    // would, so output after a stretch of skipping is unchanged.
+    for (int waveform = 0; waveform < Oscillator::numWaveforms; ++waveform)
+    {
+        PolyBLEPOscillator rendered, skipped;
+        for (auto* osc : { &rendered, &skipped })
+        {
+            setUp (*osc, waveform, 1234.5, 0.7f);
+            osc->setNoiseSeed (99);
+        }
+
+        for (int i = 0; i < 1000; ++i)
+        {
+            rendered.nextSample();
+            if (i % 3 == 0)
+                skipped.nextSample();
+            else
+                skipped.skipSample();
+        }
+
+        EXPECT_EQ (skipped.phase, rendered.phase) << "waveform " << waveform;
+        for (int i = 0; i < 100; ++i)
+            ASSERT_EQ (skipped.nextSample(), rendered.nextSample())
+                << "waveform " << waveform << " sample " << i;
+    }
+}
+
 TEST_F (OscillatorTest, BandLimitedTriangleIsNoiseFreeAndStaysBoundedAtAnyPitch)
 {
     for (double hz : { 110.0, 2000.0, 9000.0, 15000.0, 22050.0 })

@@ -1,5 +1,7 @@
 #include "synth/VoiceFilter.h"
 
+#include "common/dsp/FastMath.h"
+
 #include "helpers/Spectrum.h"
 
 #include <gtest/gtest.h>
@@ -155,4 +157,55 @@ TEST (VoiceFilter, SelfOscillationSineSitsAtTheCutoff)
     const auto spectrum = testhelpers::computeSpectrum (sine, sampleRate);
     EXPECT_NEAR (testhelpers::peakFrequency (spectrum, 20.0), 1500.0, 5.0);
     EXPECT_NEAR (testhelpers::rms (sine), std::sqrt (0.5), 0.01);
+}
+
+// The filter keeps everything derived from its inputs until they change. Whatever changes (cutoff,
+// envelope amount, resonance, sample rate), and whenever, the output must equal a filter that
+// derives everything afresh every sample.
+TEST (VoiceFilter, KeptCoefficientsFollowEveryInputChange)
+{
+    struct Reference
+    {
+        double rate = 0.0, s1 = 0.0, s2 = 0.0, t1 = 0.0, t2 = 0.0;
+
+        double process (double x, double base, double envelope, double resonance)
+        {
+            double fc = std::exp2 (8.0 * envelope) * base;
+            fc = std::max (std::min (fc, 0.92 * (rate * 0.5)), 10.0);
+            const double k = std::max (2.0 * (1.0 - resonance), 0.001);
+            const double g = FastMath::tan (juce::MathConstants<double>::pi * fc / rate);
+            const double a = 1.0 + k * g + g * g;
+            const double b0 = g * g / a, b1 = 2.0 * b0, a1 = 2.0 * (g * g - 1.0) / a,
+                         a2 = (1.0 - k * g + g * g) / a;
+            const double y1 = b0 * x + s1;
+            s1 = b1 * x - a1 * y1 + s2;
+            s2 = b0 * x - a2 * y1;
+            const double y2 = FastMath::tanh (b0 * y1 + t1);
+            t1 = b1 * y1 - a1 * y2 + t2;
+            t2 = b0 * y1 - a2 * y2;
+            return y2;
+        }
+    };
+
+    VoiceFilter filter;
+    Reference reference;
+
+    for (double rate : { 44100.0, 96000.0, 22050.0 })
+    {
+        filter.prepare (rate);
+        reference = Reference{ rate };
+
+        for (int i = 0; i < 20000; ++i)
+        {
+            // Each input holds still for a while and then moves, on its own schedule.
+            const double base = (i / 700) % 2 == 0 ? 800.0 : 800.0 + 3.0 * (i % 700);
+            const double envelope = (i / 1100) % 3 == 0 ? 0.25 : 0.001 * (i % 1100);
+            const double resonance = (i / 1300) % 2 == 0 ? 0.3 : 0.0007 * (i % 1300);
+            const double x = 0.3 * std::sin (0.05 * i) + ((i % 97) < 3 ? 0.5 : 0.0);
+
+            filter.updateCutoff (base, envelope, false, 440.0);
+            ASSERT_EQ (filter.processSample (x, resonance), reference.process (x, base, envelope, resonance))
+                << rate << " Hz, sample " << i;
+        }
+    }
 }

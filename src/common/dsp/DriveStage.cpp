@@ -1,5 +1,7 @@
 #include "common/dsp/DriveStage.h"
 
+#include "common/dsp/FastMath.h"
+
 #include <cmath>
 
 namespace
@@ -62,11 +64,19 @@ float DriveStage::processSample (float x, float g, float m, ChannelState& state)
 
     const double d = h * g;
     const double gd = g;
-    const double overdrive =
-        curveCeiling * std::tanh (overdriveSteepness * d) / std::tanh (overdriveSteepness * gd);
+
+    // Each curve is normalised by its value at the drive itself, which only changes while the drive
+    // ramps. The rational tanh (within 2e-6 of the library's) serves both parts of each ratio.
+    if (!(g == normalisedDrive))
+    {
+        normalisedDrive = g;
+        overdriveNorm = FastMath::tanh (overdriveSteepness * gd);
+        circuitNorm = FastMath::tanh (circuitSteepness * gd);
+    }
+
+    const double overdrive = curveCeiling * FastMath::tanh (overdriveSteepness * d) / overdriveNorm;
     const double circuit =
-        d >= 0.0 ? curveCeiling * std::tanh (circuitSteepness * d) / std::tanh (circuitSteepness * gd)
-                 : overdrive;
+        d >= 0.0 ? curveCeiling * FastMath::tanh (circuitSteepness * d) / circuitNorm : overdrive;
 
     const double md = m;
     return (float) ((double) x +

@@ -43,4 +43,8 @@ private:
 
     juce::SmoothedValue<float> drive, mode;
     std::array<ChannelState, 2> channelStates{};
+
+    // The two curves' values at the drive amount they were last computed for.
+    float normalisedDrive = 0.0f;
+    double overdriveNorm = 0.0, circuitNorm = 0.0;
 };

@@ -1,5 +1,7 @@
 #include "common/dsp/SpeakerEmulation.h"
 
+#include "common/dsp/FastMath.h"
+
 #if VIREO_HAS_ASSETS
 #include "BinaryData.h"
 #endif
@@ -28,7 +30,8 @@ constexpr double noiseGate = 0.0001;
 constexpr double noiseSpread = 0.25;
 constexpr double noiseCentre = 0.125;
 constexpr double noiseDepth = 0.025 * 0.55;
-// The saturator takes half the signal in and gives 2.5 times the curve out.
+// The saturator takes half the signal in and gives 2.5 times the curve out. Its curve is the rational
+// tanh of FastMath (within 2e-6 of the library's).
 constexpr double saturatorInput = 0.5;
 constexpr double saturatorOutput = 2.5;
 } // namespace
@@ -210,7 +213,7 @@ void SpeakerEmulation::processChunk (juce::dsp::AudioBlock<float> block) noexcep
                 hiss =
                     (noise.nextDouble() * noiseSpread - noiseCentre) * (s * s * s * s * level * noiseDepth);
 
-            samples[i] = (float) (saturatorOutput * std::tanh (hiss + x * saturatorInput * s));
+            samples[i] = (float) (saturatorOutput * FastMath::tanh (hiss + x * saturatorInput * s));
         }
     }
 

@@ -1,0 +1,45 @@
+#pragma once
+
+// Rational stand-ins for the two transcendental functions that run per sample inside the saturating
+// filters and shapers (the voice filter, the battery stage, the drive and the speaker's saturator).
+// Both are truncated Lambert continued fractions, written out as one polynomial over another with
+// their exact integer coefficients, so each costs a handful of multiply-adds and one division
+// instead of a library call. Their largest relative errors against the std:: functions are stated
+// below and checked over the whole input range by the unit tests.
+class FastMath
+{
+public:
+    // Beyond this magnitude tanh is taken as exactly +-1 (1 - tanh (7) = 1.7e-6).
+    static constexpr double tanhSaturation = 7.0;
+
+    // Largest argument the tangent is accurate for: the voice filter's prewarping never goes past
+    // pi x 0.46 (its cutoff is held at or below 0.92 x Nyquist).
+    static constexpr double tanLimit = 3.14159265358979323846 * 0.46;
+
+    // tanh (x) for any double. Maximum relative error 2e-6 over the whole real line (the fraction
+    // is worst just inside +-7, the saturation just outside); the result never leaves -1..1, is odd,
+    // and a NaN stays NaN. Ten terms of x / (1 + x^2 / (3 + x^2 / (5 + ... / 19))).
+    static double tanh (double x) noexcept
+    {
+        if (x >= tanhSaturation)
+            return 1.0;
+        if (x <= -tanhSaturation)
+            return -1.0;
+
+        const double z = x * x;
+        const double p = (((55.0 * z + 25740.0) * z + 2837835.0) * z + 91891800.0) * z + 654729075.0;
+        const double q =
+            ((((z + 1485.0) * z + 315315.0) * z + 18918900.0) * z + 310134825.0) * z + 654729075.0;
+        return x * p / q;
+    }
+
+    // tan (x) for |x| <= tanLimit (1.445). Maximum relative error 1e-8 over that range. Seven terms
+    // of x / (1 - x^2 / (3 - x^2 / (5 - ... / 13))).
+    static double tan (double x) noexcept
+    {
+        const double z = x * x;
+        const double p = ((378.0 - z) * z - 17325.0) * z + 135135.0;
+        const double q = ((3150.0 - 28.0 * z) * z - 62370.0) * z + 135135.0;
+        return x * p / q;
+    }
+};
