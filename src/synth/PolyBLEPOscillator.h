@@ -115,6 +115,12 @@ private:
     // matters but the level does.
     static constexpr double maxIntegratorCoefficient = 1.0;
 
-    // Wraps a normalised phase into 0..1.
-    static double wrapUnit (double t) noexcept { return t - std::floor (t); }
+    // Wraps a normalised phase into 0..1. The shifted phases the pulses read lie in 0..2, where one
+    // comparison gives exactly what t - floor (t) gives.
+    static double wrapUnit (double t) noexcept
+    {
+        if (t >= 0.0 && t < 2.0)
+            return t >= 1.0 ? t - 1.0 : t;
+        return t - std::floor (t);
+    }
 };

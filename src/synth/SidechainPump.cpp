@@ -57,8 +57,14 @@ void SidechainPump::runDetector (const float* sidechainKey, int numSamples, floa
         else if (magnitude > maxKeyLevel)
             magnitude = maxKeyLevel;
 
-        // A silent key gives -inf dB, which is below the threshold: no gain reduction.
-        const float levelDb = 20.0f * std::log10 (magnitude);
+        // A silent key gives -inf dB, which is below the threshold: no gain reduction. The pump shape
+        // holds each level for many samples, so the logarithm is only taken when the level moves.
+        if (!(magnitude == lastMagnitude))
+        {
+            lastMagnitude = magnitude;
+            lastLevelDb = 20.0f * std::log10 (magnitude);
+        }
+        const float levelDb = lastLevelDb;
         const float over = levelDb - thresholdDb;
 
         float target = 0.0f;
@@ -74,7 +80,21 @@ void SidechainPump::runDetector (const float* sidechainKey, int numSamples, floa
         const float difference = target - smoothedGainDb;
         smoothedGainDb += difference * (difference < 0.0f ? attackCoefficient : releaseCoefficient);
 
-        gains[(size_t) i] = gainUnheard ? 1.0f : std::pow (10.0f, (smoothedGainDb + makeUpDb) / 20.0f);
+        if (gainUnheard)
+        {
+            gains[(size_t) i] = 1.0f;
+        }
+        else
+        {
+            // The smoothed gain settles between the shape's steps: the power only follows it while it moves.
+            const float gainDb = smoothedGainDb + makeUpDb;
+            if (!(gainDb == lastGainDb))
+            {
+                lastGainDb = gainDb;
+                lastGain = std::pow (10.0f, gainDb / 20.0f);
+            }
+            gains[(size_t) i] = lastGain;
+        }
     }
 }
 

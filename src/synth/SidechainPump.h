@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <limits>
 #include <vector>
 
 // The ducking gain computer behind the "Sidechain" controls. Its key is either the sidechain input or
@@ -59,6 +60,10 @@ private:
     float attackCoefficient = 0.0f;
     float releaseCoefficient = 0.0f;
     float smoothedGainDb = 0.0f;
+
+    // The last key level and its value in dB, and the last gain in dB and as a factor.
+    float lastMagnitude = 0.0f, lastLevelDb = -std::numeric_limits<float>::infinity();
+    float lastGainDb = 0.0f, lastGain = 1.0f;
 
     juce::SmoothedValue<float> depth{ 1.0f };
     juce::SmoothedValue<float> preWeight{ 1.0f };

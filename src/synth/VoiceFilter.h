@@ -101,6 +101,8 @@ public:
         phaseOffset = 0.0;
         if (!std::isfinite (sinePhase))
             sinePhase = 0.0;
+        else if (sinePhase >= size && sinePhase < 1.5 * size)
+            sinePhase -= size; // the usual single wrap: the same result as below, without floor()
         else if (sinePhase >= size || sinePhase < 0.0)
             sinePhase -= size * std::floor (sinePhase / size);
 

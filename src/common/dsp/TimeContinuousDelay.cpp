@@ -158,25 +158,6 @@ float TimeContinuousDelay::nextDelaySamples() noexcept
     return juce::jmin (samples, (float) (size - 1));
 }
 
-float TimeContinuousDelay::readInterpolated (const float* ring, int ringSize, int index, float delayInSamples,
-                                             float& position) noexcept
-{
-    position = (float) index - delayInSamples;
-    if (position < 0.0f)
-        position += (float) ringSize;
-
-    int i = (int) position;
-    const float frac = position - (float) i;
-    // Float rounding can land exactly on the ring's end, which is its start.
-    if (i >= ringSize)
-        i -= ringSize;
-    int j = i + 1;
-    if (j >= ringSize)
-        j = 0;
-
-    return (1.0f - frac) * ring[i] + frac * ring[j];
-}
-
 void TimeContinuousDelay::processStereo (float* left, float* right, int numSamples) noexcept
 {
     float* leftRing = leftBuffer.getWritePointer (0);

@@ -75,9 +75,25 @@ public:
     static float beatsForSyncedLength (float syncedLength) noexcept;
 
     // Linear read at writeIndex - delayInSamples from a ring of ringSize samples. The delay must lie
-    // in 0 .. ringSize - 1.
-    static float readInterpolated (const float* ring, int ringSize, int writeIndex, float delayInSamples,
-                                   float& readPosition) noexcept;
+    // in 0 .. ringSize - 1. Inline: the echo reads two rings and the reverb nine per sample.
+    static float readInterpolated (const float* ring, int ringSize, int index, float delayInSamples,
+                                   float& position) noexcept
+    {
+        position = (float) index - delayInSamples;
+        if (position < 0.0f)
+            position += (float) ringSize;
+
+        int i = (int) position;
+        const float frac = position - (float) i;
+        // Float rounding can land exactly on the ring's end, which is its start.
+        if (i >= ringSize)
+            i -= ringSize;
+        int j = i + 1;
+        if (j >= ringSize)
+            j = 0;
+
+        return (1.0f - frac) * ring[i] + frac * ring[j];
+    }
 
 private:
     friend class reverb::ReverbEffect;

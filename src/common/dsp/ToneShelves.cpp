@@ -1,6 +1,7 @@
 #include "common/dsp/ToneShelves.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -32,6 +33,9 @@ void ToneShelves::prepare (double sampleRate, int /*maximumBlockSize*/)
     lowSin = std::sin (lowW0);
     highCos = std::cos (highW0);
     highSin = std::sin (highW0);
+
+    // New corner coefficients: the shelves are worked out afresh at the next sample.
+    lowShelfDb = highShelfDb = std::numeric_limits<float>::quiet_NaN();
 }
 
 void ToneShelves::setParameters (float dark, float bright) noexcept
@@ -84,14 +88,28 @@ void ToneShelves::process (float* const* channels, int numChannels, int numSampl
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const Biquad low = lowShelf (darkDb.getNextValue());
-        const Biquad high = highShelf (brightDb.getNextValue());
+        // The shelf coefficients only change while their gains ramp.
+        const float low = darkDb.getNextValue();
+        if (!(low == lowShelfDb))
+        {
+            lowShelfDb = low;
+            lowShelfCoefficients = lowShelf (low);
+        }
+
+        const float high = brightDb.getNextValue();
+        if (!(high == highShelfDb))
+        {
+            highShelfDb = high;
+            highShelfCoefficients = highShelf (high);
+        }
+
         const float gain = compensation.getNextValue();
 
         for (int ch = 0; ch < numChannels; ++ch)
         {
             auto& state = channelStates[(size_t) ch];
-            const float shelved = state.high.process (high, state.low.process (low, channels[ch][i]));
+            const float shelved = state.high.process (
+                highShelfCoefficients, state.low.process (lowShelfCoefficients, channels[ch][i]));
             channels[ch][i] = shelved * gain;
         }
     }

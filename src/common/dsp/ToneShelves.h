@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <limits>
 
 // The Dark/Bright pair: a broad low shelf at 100 Hz and a broad high shelf at 5 kHz, each boosting
 // or cutting up to 20 dB, followed by a level compensation that keeps the loudness roughly steady
@@ -70,4 +71,9 @@ private:
     // cos and sin of the two corner frequencies at the current sample rate.
     float lowCos = 1.0f, lowSin = 0.0f, highCos = 1.0f, highSin = 0.0f;
     std::array<ChannelState, 2> channelStates{};
+
+    // The shelves for the gains (dB) they were last worked out for; NaN = not yet.
+    float lowShelfDb = std::numeric_limits<float>::quiet_NaN();
+    float highShelfDb = std::numeric_limits<float>::quiet_NaN();
+    Biquad lowShelfCoefficients, highShelfCoefficients;
 };
