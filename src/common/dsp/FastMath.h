@@ -26,10 +26,14 @@ public:
         if (x <= -tanhSaturation)
             return -1.0;
 
+        // Both polynomials in z = x^2 are evaluated in pairs of terms (Estrin's scheme) rather than
+        // term by term: the filters call this inside their feedback loops, where the length of the
+        // chain of dependent operations sets the speed.
         const double z = x * x;
-        const double p = (((55.0 * z + 25740.0) * z + 2837835.0) * z + 91891800.0) * z + 654729075.0;
+        const double z2 = z * z;
+        const double p = (654729075.0 + 91891800.0 * z) + z2 * ((2837835.0 + 25740.0 * z) + 55.0 * z2);
         const double q =
-            ((((z + 1485.0) * z + 315315.0) * z + 18918900.0) * z + 310134825.0) * z + 654729075.0;
+            (654729075.0 + 310134825.0 * z) + z2 * ((18918900.0 + 315315.0 * z) + z2 * (1485.0 + z));
         return x * p / q;
     }
 

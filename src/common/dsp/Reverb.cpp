@@ -147,83 +147,144 @@ void ReverbEffect::process (float* const* channels, int numChannels, int numSamp
 
     chaosSmoother.setTargetValue (chaos);
 
-    float* const preDelayRing = preDelay.leftBuffer.getWritePointer (0);
-    std::array<float*, numLines> lineRings{};
-    for (int k = 0; k < numLines; ++k)
-        lineRings[(size_t) k] = lines[(size_t) k].leftBuffer.getWritePointer (0);
+    // The network's per-sample state is worked on in local copies and written back after the block:
+    // the ring and output writes are float stores, and with the state in members the compiler would
+    // have to assume each of them might change it and reload everything after every write.
+    struct LineWork
+    {
+        float* ring;
+        int size, writeIndex;
+        float time, smoothedTime, delaySamples, readPosition;
+        float memory, dampA, dampB, dampY;
+        bool starts; // first block after prepare: the read delay takes the time without gliding
+    };
+
+    std::array<LineWork, numLines> work;
+    for (size_t k = 0; k < (size_t) numLines; ++k)
+    {
+        const auto& line = lines[k];
+        work[k] = { lines[k].leftBuffer.getWritePointer (0),
+                    line.size,
+                    line.writeIndex,
+                    line.time,
+                    line.smoothedTime,
+                    line.delaySamples,
+                    line.readPosition,
+                    inputMemory[k],
+                    damping[k].a,
+                    damping[k].b,
+                    damping[k].y,
+                    line.firstBlock };
+    }
+
+    LineWork pre{ preDelay.leftBuffer.getWritePointer (0),
+                  preDelay.size,
+                  preDelay.writeIndex,
+                  preDelay.time,
+                  preDelay.smoothedTime,
+                  preDelay.delaySamples,
+                  preDelay.readPosition,
+                  0.0f,
+                  0.0f,
+                  0.0f,
+                  0.0f,
+                  preDelay.firstBlock };
+
+    auto lowPassWork = lowPass;
+    auto highPassWork = highPass;
+    auto chaosWork = chaosSmoother;
+    auto feedbackWork = feedbackSmoother;
+    auto amountWork = amountSmoother;
+    const float rate = sampleRate;
 
     for (int n = 0; n < numSamples; ++n)
     {
-        const float x1 = lowPass.process (left[n]);
+        const float x1 = lowPassWork.process (left[n]);
 
         // Pre-delay.
-        float preDelayed = 0.0f;
-        {
-            auto& pd = preDelay;
-            if (pd.firstBlock)
-                pd.smoothedTime = pd.time;
-            else
-                pd.smoothedTime += (pd.time - pd.smoothedTime) * timeFollowerCoefficient;
-            pd.delaySamples = lineReadDelay (sampleRate * pd.smoothedTime, pd.size);
+        if (pre.starts)
+            pre.smoothedTime = pre.time;
+        else
+            pre.smoothedTime += (pre.time - pre.smoothedTime) * timeFollowerCoefficient;
+        pre.delaySamples = lineReadDelay (rate * pre.smoothedTime, pre.size);
 
-            preDelayRing[pd.writeIndex] = x1;
-            preDelayed = TimeContinuousDelay::readInterpolated (preDelayRing, pd.size, pd.writeIndex,
-                                                                pd.delaySamples, pd.readPosition);
-            if (++pd.writeIndex >= pd.size)
-                pd.writeIndex = 0;
-        }
+        pre.ring[pre.writeIndex] = x1;
+        const float preDelayed = TimeContinuousDelay::readInterpolated (pre.ring, pre.size, pre.writeIndex,
+                                                                        pre.delaySamples, pre.readPosition);
+        if (++pre.writeIndex >= pre.size)
+            pre.writeIndex = 0;
 
-        const float x3 = highPass.process (lineReadGain * preDelayed);
+        const float x3 = highPassWork.process (lineReadGain * preDelayed);
 
         // Feedback sum: the input plus every line's previous output, newer lines weighing more.
-        float s = damping[0].y;
-        for (int k = 1; k < numLines; ++k)
-            s = s * lineWeightRatio + damping[(size_t) k].y;
+        float s = work[0].dampY;
+        for (size_t k = 1; k < (size_t) numLines; ++k)
+            s = s * lineWeightRatio + work[k].dampY;
         s = (s * lineWeightRatio + x3) * feedbackSumGain;
 
-        const float u = firstCall ? rawFeedback : feedbackSmoother.getNextValue();
+        const float u = firstCall ? rawFeedback : feedbackWork.getNextValue();
 
-        for (int k = 0; k < numLines; ++k)
+        for (size_t k = 0; k < (size_t) numLines; ++k)
         {
-            auto& line = lines[(size_t) k];
-            auto& damp = damping[(size_t) k];
+            auto& line = work[k];
 
-            line.time = lineTime (k, lfos[(size_t) k].nextSample(), chaosSmoother.getNextValue());
+            line.time = lineTime ((int) k, lfos[k].nextSample(), chaosWork.getNextValue());
 
             // The input reaches the line one sample late, through its one-sample memory.
-            const float w = inputMemory[(size_t) k];
-            inputMemory[(size_t) k] = flushTiny ((s - damp.y) * u);
+            const float w = line.memory;
+            line.memory = flushTiny ((s - line.dampY) * u);
 
-            if (line.firstBlock)
+            if (line.starts)
                 line.smoothedTime = line.time;
             else
                 line.smoothedTime += (line.time - line.smoothedTime) * timeFollowerCoefficient;
-            line.delaySamples = lineReadDelay (sampleRate * line.smoothedTime, line.size);
+            line.delaySamples = lineReadDelay (rate * line.smoothedTime, line.size);
 
-            float* const lineRing = lineRings[(size_t) k];
-            lineRing[line.writeIndex] = w;
+            line.ring[line.writeIndex] = w;
             const float lineRead = TimeContinuousDelay::readInterpolated (
-                lineRing, line.size, line.writeIndex, line.delaySamples, line.readPosition);
+                line.ring, line.size, line.writeIndex, line.delaySamples, line.readPosition);
             if (++line.writeIndex >= line.size)
                 line.writeIndex = 0;
 
-            damp.y = flushTiny (damp.a * (lineReadGain * lineRead) - damp.b * damp.y);
+            line.dampY = flushTiny (line.dampA * (lineReadGain * lineRead) - line.dampB * line.dampY);
         }
 
-        const float a1 = amountSmoother.getNextValue();
-        left[n] = left[n] + wetGain * a1 * (damping[0].y + damping[2].y + damping[4].y + damping[6].y);
+        const float a1 = amountWork.getNextValue();
+        left[n] = left[n] + wetGain * a1 * (work[0].dampY + work[2].dampY + work[4].dampY + work[6].dampY);
 
         if (right != nullptr)
         {
-            const float a2 = amountSmoother.getNextValue();
-            right[n] = right[n] + wetGain * a2 * (damping[1].y + damping[3].y + damping[5].y + damping[7].y);
+            const float a2 = amountWork.getNextValue();
+            right[n] =
+                right[n] + wetGain * a2 * (work[1].dampY + work[3].dampY + work[5].dampY + work[7].dampY);
         }
     }
 
-    firstCall = false;
-    preDelay.firstBlock = false;
-    for (auto& line : lines)
+    // Back into the members.
+    for (size_t k = 0; k < (size_t) numLines; ++k)
+    {
+        auto& line = lines[k];
+        line.writeIndex = work[k].writeIndex;
+        line.time = work[k].time;
+        line.smoothedTime = work[k].smoothedTime;
+        line.delaySamples = work[k].delaySamples;
+        line.readPosition = work[k].readPosition;
         line.firstBlock = false;
+        inputMemory[k] = work[k].memory;
+        damping[k].y = work[k].dampY;
+    }
+
+    preDelay.writeIndex = pre.writeIndex;
+    preDelay.smoothedTime = pre.smoothedTime;
+    preDelay.delaySamples = pre.delaySamples;
+    preDelay.readPosition = pre.readPosition;
+    preDelay.firstBlock = false;
+    lowPass = lowPassWork;
+    highPass = highPassWork;
+    chaosSmoother = chaosWork;
+    feedbackSmoother = feedbackWork;
+    amountSmoother = amountWork;
+    firstCall = false;
 }
 
 void ReverbEffect::reset() noexcept
