@@ -18,7 +18,10 @@ public:
     PolyBLEPOscillator() = default;
 
     // Returns the next band-limited output sample (about -1..1) and advances the phase.
-    double nextSample() noexcept override
+    double nextSample() noexcept override { return renderSample(); }
+
+    // The same as nextSample(), always inlined: the voices call it twice per sample.
+    forcedinline double renderSample() noexcept
     {
         const double t = phase / period;
         const double dt = increment / period;
@@ -81,7 +84,7 @@ public:
     {
         if (waveform == triangle)
         {
-            nextSample();
+            renderSample();
             return;
         }
 

@@ -307,8 +307,8 @@ void SynthVoice::renderChunk (juce::AudioBuffer<float>& outputBuffer, int startS
         }
         osc1.setFrequency (oscOneHz);
         osc2.setFrequency (oscTwoHz);
-        const double a1 = oscillatorGain * osc1.nextSample();
-        const double a2 = oscillatorGain * osc2.nextSample();
+        const double a1 = oscillatorGain * osc1.renderSample();
+        const double a2 = oscillatorGain * osc2.renderSample();
 
         const double mix = m[oscMix][i];
         const double pre = fmLayer + m[mixCompensation][i] * (mix * a1 + (1.0 - mix) * a2);
