@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 // One voice of the stereo chorus: a short modulated delay (0.7 ms to 4.9 ms, swept by a triangle
@@ -18,13 +19,61 @@ public:
     void setLfoIncrement (float newIncrement) noexcept { lfoIncrement = newIncrement; }
     float getLfoIncrement() const noexcept { return lfoIncrement; }
 
-    // Feeds one input sample and returns the voice's wet output for it.
-    float process (float x) noexcept;
+    // Feeds one input sample and returns the voice's wet output for it. Inline: the chorus runs four
+    // voices per stereo frame.
+    float process (float x) noexcept
+    {
+        // Triangle LFO bouncing between -1 and +1.
+        if (lfoValue >= 1.0f)
+            lfoDirection = -1.0f;
+        else if (lfoValue <= -1.0f)
+            lfoDirection = 1.0f;
+        lfoValue += lfoDirection * lfoIncrement;
+
+        const int size = (int) buffer.size();
+        const float d = (sweepDepth * lfoValue + sweepCentre) * maxModTime * sampleRate * msToSeconds;
+        const float whole = std::floor (d);
+
+        int p = writeIndex - (int) whole;
+        if (p < 0)
+            p += size;
+        int q = p - 1;
+        if (q < 0)
+            q += size;
+        const float frac = d - whole;
+
+        // First-order allpass interpolation between the two neighbouring samples.
+        const float eta = 1.0f - frac;
+        const float y = eta * buffer[(size_t) p] + buffer[(size_t) q] - eta * interpolatorMemory;
+        interpolatorMemory = y;
+
+        const float z = toneInput * y + toneFeedback * toneMemory;
+        toneMemory = z;
+
+        // The read above sees only past input; the current sample goes in afterwards.
+        buffer[(size_t) writeIndex] = x;
+        if (++writeIndex >= size)
+            writeIndex = 0;
+
+        return z;
+    }
 
     // Samples in the ring: 2 x floor(7 ms x sampleRate).
     int getBufferSize() const noexcept { return (int) buffer.size(); }
 
 private:
+    // The sweep spans 0.1 .. 0.7 of the 7 ms modulation time: 0.4 centre, 0.3 depth.
+    static constexpr float sweepCentre = 0.4f;
+    static constexpr float sweepDepth = 0.3f;
+    static constexpr float msToSeconds = 0.001f;
+    // One-pole low-pass on the voice output (about 1.9 kHz at 44.1 kHz): takes the edge off the
+    // interpolated copy so the chorus sits behind the dry sound.
+    static constexpr float toneInput = 0.24872541f;
+    static constexpr float toneFeedback = 0.7512746f;
+
+    // Ring length for a sample rate (Hz): 2 x floor(7 ms x sampleRate), at least 2.
+    static int ringSizeFor (float sampleRate);
+
     std::vector<float> buffer;
     int writeIndex = 0;
     float maxModTime = maximumModulationMs;
