@@ -44,6 +44,8 @@ TestSynthAudioProcessor::TestSynthAudioProcessor()
              fetch ("FXAMNT"), fetch ("CONVAMNT"), fetch ("SYNCLFO"), fetch ("XFADEMOD"), lfoFadeTime,
              chaosAmount)
 {
+    driftParameter = apvts.getParameter ("DRIFTAMNT");
+    jassert (driftParameter != nullptr);
     synth.lastTouchedParameterID = [this] { return getLastTouchedParameterID(); };
     arpeggiator.onReset = [this] { reset(); };
 
@@ -255,8 +257,7 @@ void TestSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
             level = 0.0f;
         batteryLevel = level * synth.bypassFade.getNextValue();
         synth.setBatteryLevel (batteryLevel);
-        if (auto* drift = apvts.getParameter ("DRIFTAMNT"))
-            synth.setDriftAmountNormalised (drift->getValue());
+        synth.setDriftAmountNormalised (driftParameter->getValue());
     }
 
     juce::Optional<juce::AudioPlayHead::PositionInfo> position;
@@ -398,8 +399,9 @@ void TestSynthAudioProcessor::timerCallback()
 
     if (!synth.bypass && isSuspended())
     {
-        suspendProcessing (false);
+        // Aim the fade before the audio thread can run again: the smoother is not shared safely.
         synth.bypassFade.setTargetValue (1.0f);
+        suspendProcessing (false);
     }
 
     if (!fadeRequested)

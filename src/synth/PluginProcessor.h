@@ -98,7 +98,7 @@ public:
     float hostSampleRate = 0.0f;          // Hz, from prepareToPlay
     int hostBlockSize = 0;                // samples, from prepareToPlay (0 before)
     int velocityMode = 1;                 // 1 = notes follow velocity, 0 = fixed velocity
-    int appliedVelocityMode = 0;          // last mode pushed to voices and arpeggiator
+    int appliedVelocityMode = -1;         // last mode pushed to voices and arpeggiator (-1: none yet)
     int colourTheme = 0;                  // editor theme 0..4
     float guiScale = 0.6007359623908997f; // editor width / 2174
     int sidechainOn = 0;                  // 1 = the sidechain input keys the pump
@@ -141,6 +141,8 @@ private:
     std::atomic<int> lastTouchedIndex{ -1 }; // index into iParametri, -1 = none
 
     // Raw values the processor reads itself.
+    juce::RangedAudioParameter* driftParameter = nullptr; // its normalised value goes to the engine
+
     std::atomic<float>*pDriftAmount, *pRevAmount, *pRevTime, *pRates, *pDelayTime, *pDelayTimeC, *pDelaySync,
         *pMonoPoly, *pSyncLfo;
 

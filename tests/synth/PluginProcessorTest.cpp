@@ -400,3 +400,23 @@ TEST (TestSynthAudioProcessor, BlocksNeverAllocateWithEverythingOn)
     EXPECT_EQ (counter.getCount(), 0);
     processor.setPlayHead (nullptr);
 }
+
+TEST (TestSynthAudioProcessor, FixedVelocityRestoredBeforeTheFirstBlockIsApplied)
+{
+    TestSynthAudioProcessor processor;
+    processor.velocityMode = 0; // as a restored session says
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    render (processor, buffer, midi);
+    for (auto* voice : processor.synth.voices)
+        EXPECT_FALSE (voice->oscData.velocityOn);
+    EXPECT_EQ (processor.arpeggiator.getVelocity(), Arpeggiator::maxVelocity);
+    EXPECT_FALSE (processor.arpeggiator.isVelocitySensitive());
+
+    processor.velocityMode = 1;
+    render (processor, buffer, midi);
+    for (auto* voice : processor.synth.voices)
+        EXPECT_TRUE (voice->oscData.velocityOn);
+}
