@@ -185,6 +185,8 @@ void VireoFXStripAudioProcessor::prepareToPlay (double sampleRate, int samplesPe
     lowpass.prepare (sampleRate, maxBlock);
     lowpass.reset();
 
+    // The speaker settles at its switch position during preparation instead of fading in.
+    speakerUnit.setSwitch (speaker->load());
     speakerUnit.prepare (sampleRate, maxBlock, 2);
 
     // The speaker's convolution sits in the wet path; the dry copy waits for it.

@@ -194,8 +194,12 @@ void GlobalSynth::prepareToPlay (double newSampleRate, int maximumBlockSize)
     driftLfoB = std::make_unique<LFO> (rate, driftLfoHz, LFO::triangleWave);
 
     // 3. Effects in chain order.
+    // Shelves and speaker settle at the current controls during preparation (a restored session
+    // starts with its own tone and speaker, no fade-in from the defaults).
+    effects.toneShelves->setParameters (load (params.bassBoost), load (params.highBoost));
     effects.toneShelves->prepare (sampleRate, maxBlockSize);
     effects.driveStage->prepare (sampleRate, maxBlockSize);
+    effects.speaker->setSwitch (juce::jlimit (0.0f, 1.0f, load (params.speaker)));
     effects.speaker->prepare (sampleRate, maxBlockSize, 1);
     effects.chorus = std::make_unique<StChorusV3Global> (rate, StChorusV3Global::Widening::chaos);
     effects.reverb->prepare (sampleRate, maxBlockSize);

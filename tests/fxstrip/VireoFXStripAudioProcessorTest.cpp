@@ -692,3 +692,24 @@ TEST (VireoFXStripAudioProcessorTest, ExtremeSettingsStayBoundedWithoutAllocatin
     }
 }
 } // namespace
+
+TEST (VireoFXStripAudioProcessorTest, SpeakerSwitchedOnAtLoadIsHeardFromTheFirstBlock)
+{
+    // A project reopened with the speaker on must not fade the cabinet in over its first quarter second.
+    VireoFXStripAudioProcessor proc;
+    setParam (proc, Global::speakerParamID, 1.0f);
+    prepare (proc);
+
+    const double hz = 8000.0; // far up the cabinet's roll-off: dry and speaker differ by tens of dB
+    std::vector<float> tone ((size_t) secondsToSamples (0.6));
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] =
+            0.25f * (float) std::sin (juce::MathConstants<double>::twoPi * hz * (double) i / sampleRate);
+
+    const auto out = render (proc, stereo (tone, tone))[0];
+    const double early = windowTone (out, 0.02, 0.06, hz);
+    const double settled = windowTone (out, 0.5, 0.54, hz);
+    ASSERT_GT (settled, 0.0);
+    EXPECT_LT (juce::Decibels::gainToDecibels (settled / (0.25 * defaultGain)), -10.0) << "the cabinet is on";
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (early / settled), 0.0, 1.0);
+}
