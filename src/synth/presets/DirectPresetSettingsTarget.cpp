@@ -9,17 +9,19 @@ DirectPresetSettingsTarget::DirectPresetSettingsTarget (float& chorusAmount, flo
 {
 }
 
+// The values land where the editor's controls would put them: the LFO-fade and chorus controls are
+// positions 0..1, the chaos control's range ends at 0.65.
 void DirectPresetSettingsTarget::setPresetLfoFade (float value)
 {
-    lfoFade = value;
+    lfoFade = juce::jlimit (0.0f, 1.0f, value);
 }
 void DirectPresetSettingsTarget::setPresetChaos (float value)
 {
-    chaos = value;
+    chaos = juce::jlimit (0.0f, maxChaos, value);
 }
 void DirectPresetSettingsTarget::setPresetChorus (float value)
 {
-    chorus = value;
+    chorus = juce::jlimit (0.0f, 1.0f, value);
 }
 
 void DirectPresetSettingsTarget::updateArp (float isOn, float speedSync, float sync, float speed,

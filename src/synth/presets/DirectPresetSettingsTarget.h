@@ -14,6 +14,9 @@ public:
     DirectPresetSettingsTarget (float& chorusAmount, float& lfoFadeTime, float& chaosAmount,
                                 Arpeggiator& arp);
 
+    // Upper end of the chaos control's range.
+    static constexpr float maxChaos = 0.65f;
+
     void setPresetLfoFade (float value) override;
     void setPresetChaos (float value) override;
     void setPresetChorus (float value) override;

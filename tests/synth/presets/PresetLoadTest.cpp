@@ -266,7 +266,7 @@ TEST_F (PresetLoadTest, RoundTripRestoresEveryParameterAndSetting)
         p->setValueNotifyingHost (random.nextFloat());
     processor.chorusAmount = 0.61f;
     processor.lfoFadeTime = 0.37f;
-    processor.chaosAmount = 0.83f;
+    processor.chaosAmount = 0.53f;
     processor.arpControls.isOn = 1.0f;
     processor.arpControls.sync = 0.0f;
     processor.arpControls.speed = 0.29f;
@@ -290,7 +290,7 @@ TEST_F (PresetLoadTest, RoundTripRestoresEveryParameterAndSetting)
     }
     EXPECT_NEAR (other.chorusAmount, 0.61f, 1e-6f);
     EXPECT_NEAR (other.lfoFadeTime, 0.37f, 1e-6f);
-    EXPECT_NEAR (other.chaosAmount, 0.83f, 1e-6f);
+    EXPECT_NEAR (other.chaosAmount, 0.53f, 1e-6f);
     EXPECT_EQ (other.arpControls.isOn.load(), 1.0f);
     EXPECT_EQ (other.arpControls.sync.load(), 0.0f);
     EXPECT_NEAR (other.arpControls.speed.load(), 0.29f, 1e-6f);
