@@ -34,7 +34,7 @@ public:
 
     void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
     void noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff) override;
-    // Releases every note number 0..126 on the voices of the channel (all voices when midiChannel < 1)
+    // Releases every note number 0..127 on the voices of the channel (all voices when midiChannel < 1)
     // and lifts the sustain pedal state.
     void allNotesOff (int midiChannel, bool allowTailOff) override;
     void handleSustainPedal (int midiChannel, bool isDown) override;

@@ -65,8 +65,8 @@ void takeIntSetting (juce::XmlElement& state, const juce::String& key, int& fiel
     readInt (state.getStringAttribute (key, "0"), field);
 }
 
-// The parameter tree resets a parameter without a child to its default, so a parameter that must
-// keep its value gets a child holding its current value.
+// A parameter that must keep its value gets a child holding its current value, so the restored tree
+// still describes every parameter (and the next saved state carries it).
 void keepCurrentValue (juce::XmlElement& state, juce::XmlElement* child, const juce::String& id,
                        const juce::ValueTree& currentParameters)
 {
