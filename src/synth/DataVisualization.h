@@ -1,6 +1,6 @@
 #pragma once
 
-#include "synth/PitchShifter.h"
+#include "synth/engine/PitchShifter.h"
 #include "synth/RingBuffer.h"
 
 #include <atomic>

@@ -5,8 +5,8 @@
 #include "synth/presets/DirectPresetSettingsTarget.h"
 #include "synth/presets/PresetReader.h"
 #include "synth/presets/PresetWriter.h"
-#include "synth/SynthVoice.h"
-#include "synth/VireoSynthesiser.h"
+#include "synth/engine/SynthVoice.h"
+#include "synth/engine/VireoSynthesiser.h"
 
 #include <cmath>
 

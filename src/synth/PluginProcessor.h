@@ -2,7 +2,7 @@
 
 #include "synth/arpeggiator/Arpeggiator.h"
 #include "synth/DataVisualization.h"
-#include "synth/GlobalSynth.h"
+#include "synth/engine/GlobalSynth.h"
 #include "synth/ParameterList.h"
 #include "synth/presets/HostState.h"
 #include "synth/presets/PresetSettings.h"

@@ -5,9 +5,9 @@
 // per-block duties the real processor performs before each engine block (battery level, reverb and
 // chorus settings, beat clock, mono/poly switch). Header-only: only the synthesizer's tests use it.
 
-#include "synth/GlobalSynth.h"
+#include "synth/engine/GlobalSynth.h"
 #include "synth/ParameterList.h"
-#include "synth/SynthVoice.h"
+#include "synth/engine/SynthVoice.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,7 +1,7 @@
 // The processor around the engine: life cycle, tempo and transport, beat-derived times, the listener
 // and the scope feed.
 #include "synth/PluginProcessor.h"
-#include "synth/SynthVoice.h"
+#include "synth/engine/SynthVoice.h"
 
 #include "helpers/AllocationCounter.h"
 #include "helpers/TestPlayHead.h"

@@ -1,6 +1,6 @@
 // The battery: a full battery halves the signal, a drained one saturates and loses level, below 5 %
 // charge it is silent, and the wobble dips one side at a time.
-#include "synth/BatteryStage.h"
+#include "synth/engine/BatteryStage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "synth/Oscillator.h"
+#include "synth/engine/Oscillator.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "synth/DcBlockLowPass.h"
-#include "synth/HeldNoteStack.h"
-#include "synth/OscData.h"
-#include "synth/PolyBLEPOscillator.h"
-#include "synth/SemitoneGlide.h"
-#include "synth/VoiceEnvelope.h"
-#include "synth/VoiceFilter.h"
+#include "synth/engine/DcBlockLowPass.h"
+#include "synth/engine/HeldNoteStack.h"
+#include "synth/engine/OscData.h"
+#include "synth/engine/PolyBLEPOscillator.h"
+#include "synth/engine/SemitoneGlide.h"
+#include "synth/engine/VoiceEnvelope.h"
+#include "synth/engine/VoiceFilter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,4 +1,4 @@
-#include "synth/MidiCCMap.h"
+#include "synth/engine/MidiCCMap.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "synth/VoiceFilter.h"
+#include "synth/engine/VoiceFilter.h"
 
 VoiceFilter::VoiceFilter()
     : sineTableData (getSineTable().data())

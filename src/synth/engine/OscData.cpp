@@ -1,4 +1,4 @@
-#include "synth/OscData.h"
+#include "synth/engine/OscData.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "synth/Oscillator.h"
+#include "synth/engine/Oscillator.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "synth/SemitoneGlide.h"
+#include "synth/engine/SemitoneGlide.h"
 
 #include <cmath>
 

@@ -2,11 +2,11 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "synth/BatteryStage.h"
-#include "synth/DcBlockLowPass.h"
-#include "synth/MidiCCMap.h"
-#include "synth/SidechainPump.h"
-#include "synth/VireoSynthesiser.h"
+#include "synth/engine/BatteryStage.h"
+#include "synth/engine/DcBlockLowPass.h"
+#include "synth/engine/MidiCCMap.h"
+#include "synth/engine/SidechainPump.h"
+#include "synth/engine/VireoSynthesiser.h"
 
 #include <array>
 #include <atomic>

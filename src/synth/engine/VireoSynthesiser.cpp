@@ -1,6 +1,6 @@
-#include "synth/VireoSynthesiser.h"
+#include "synth/engine/VireoSynthesiser.h"
 
-#include "synth/SynthVoice.h"
+#include "synth/engine/SynthVoice.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "synth/BatteryStage.h"
+#include "synth/engine/BatteryStage.h"
 
 #include "common/dsp/FastMath.h"
 

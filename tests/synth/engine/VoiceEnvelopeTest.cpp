@@ -1,4 +1,4 @@
-#include "synth/VoiceEnvelope.h"
+#include "synth/engine/VoiceEnvelope.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "../helpers/Spectrum.h"
-#include "synth/PolyBLEPOscillator.h"
+#include "synth/engine/PolyBLEPOscillator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The pump: the internal beat shape ducks by 20 dB on its plateau, depth 0 leaves the signal alone,
 // a silent sidechain never ducks, and the gain follows a loud key with the stated attack.
-#include "synth/SidechainPump.h"
+#include "synth/engine/SidechainPump.h"
 #include "common/dsp/LFO.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "synth/SynthVoice.h"
+#include "synth/engine/SynthVoice.h"
 
 #include <algorithm>
 #include <array>

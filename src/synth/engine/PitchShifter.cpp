@@ -1,4 +1,4 @@
-#include "synth/PitchShifter.h"
+#include "synth/engine/PitchShifter.h"
 
 #include <algorithm>
 #include <cmath>

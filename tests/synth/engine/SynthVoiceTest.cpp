@@ -1,9 +1,9 @@
-#include "synth/SynthVoice.h"
+#include "synth/engine/SynthVoice.h"
 
 #include "helpers/AllocationCounter.h"
 #include "helpers/Spectrum.h"
-#include "synth/Oscillator.h"
-#include "synth/SynthSound.h"
+#include "synth/engine/Oscillator.h"
+#include "synth/engine/SynthSound.h"
 
 #include <gtest/gtest.h>
 

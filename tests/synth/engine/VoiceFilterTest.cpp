@@ -1,4 +1,4 @@
-#include "synth/VoiceFilter.h"
+#include "synth/engine/VoiceFilter.h"
 
 #include "common/dsp/FastMath.h"
 

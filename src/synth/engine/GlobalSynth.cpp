@@ -1,4 +1,4 @@
-#include "synth/GlobalSynth.h"
+#include "synth/engine/GlobalSynth.h"
 
 #include "common/dsp/DriveStage.h"
 #include "common/dsp/LFO.h"
@@ -8,10 +8,10 @@
 #include "common/dsp/TimeContinuousDelay.h"
 #include "common/dsp/ToneShelves.h"
 #include "common/Global.h"
-#include "synth/Oscillator.h"
+#include "synth/engine/Oscillator.h"
 #include "synth/ParameterList.h"
-#include "synth/SynthSound.h"
-#include "synth/SynthVoice.h"
+#include "synth/engine/SynthSound.h"
+#include "synth/engine/SynthVoice.h"
 
 #include <cmath>
 

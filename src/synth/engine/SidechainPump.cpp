@@ -1,4 +1,4 @@
-#include "synth/SidechainPump.h"
+#include "synth/engine/SidechainPump.h"
 
 #include <cmath>
 

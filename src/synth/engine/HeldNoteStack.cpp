@@ -1,4 +1,4 @@
-#include "synth/HeldNoteStack.h"
+#include "synth/engine/HeldNoteStack.h"
 
 #include <algorithm>
 
