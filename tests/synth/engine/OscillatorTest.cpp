@@ -1,4 +1,4 @@
-#include "../helpers/Spectrum.h"
+#include "helpers/Spectrum.h"
 #include "synth/engine/PolyBLEPOscillator.h"
 
 #include <gtest/gtest.h>

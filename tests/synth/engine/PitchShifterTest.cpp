@@ -1,5 +1,5 @@
 #include "synth/engine/PitchShifter.h"
-#include "../helpers/Spectrum.h"
+#include "helpers/Spectrum.h"
 
 #include <gtest/gtest.h>
 
