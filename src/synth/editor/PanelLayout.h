@@ -74,7 +74,7 @@ static constexpr std::array<SliderSpot, 33> sliders{ {
 } };
 
 // The PWM column's stand-in while oscillator 1 is not on its PWM wave (and the shield over it).
-static constexpr juce::Point<int> pwmPlaceholder{ 814, topRowY };
+inline const juce::Point<int> pwmPlaceholder{ 814, topRowY };
 
 enum class SwitchKind
 {
@@ -106,38 +106,38 @@ static constexpr std::array<SwitchSpot, 10> switches{ {
 } };
 
 // Other children of the panel.
-static constexpr juce::Rectangle<int> batteryGauge{ 1827, 554, 78, 215 };
-static constexpr juce::Rectangle<int> volumeKnob{ 1963, 532, 184, 184 };
-static constexpr juce::Rectangle<int> regenerateButton{ 2002, 738, 95, 38 };
-static constexpr std::array<juce::Rectangle<int>, 5> themeButtons{ {
+inline const juce::Rectangle<int> batteryGauge{ 1827, 554, 78, 215 };
+inline const juce::Rectangle<int> volumeKnob{ 1963, 532, 184, 184 };
+inline const juce::Rectangle<int> regenerateButton{ 2002, 738, 95, 38 };
+inline const std::array<juce::Rectangle<int>, 5> themeButtons{ {
     { 77, 26, 20, 20 },  // DARK
     { 105, 26, 20, 20 }, // PURPLE
     { 133, 26, 20, 20 }, // ORANGE
     { 161, 26, 20, 20 }, // BLUE
     { 48, 26, 21, 20 },  // BLACK
 } };
-static constexpr juce::Rectangle<int> bypassButtonLeft{ 330, 30, 176, 18 };
-static constexpr juce::Rectangle<int> bypassButtonRight{ 1658, 30, 176, 18 };
-static constexpr juce::Rectangle<int> resetButton{ 2103, 22, 29, 29 };
-static constexpr juce::Rectangle<int> midiCCButton{ 1974, 22, 38, 29 };
-static constexpr juce::Rectangle<int> midiCCPanel{ 1532, 12, 440, 47 };
-static constexpr juce::Rectangle<int> velocityButton{ 2024, 22, 29, 29 };
-static constexpr juce::Rectangle<int> sidechainButton{ 870, 785, 68, 19 };
-static constexpr juce::Rectangle<int> arpButton{ 1938, 22, 38, 29 };
-static constexpr juce::Rectangle<int> arpPanel{ 1559, 12, 376, 47 };
-static constexpr juce::Rectangle<int> lfoFadeToggle{ 516, 430, 40, 40 };
-static constexpr juce::Rectangle<int> lfoFadePanel{ 560, 423, 160, 47 };
-static constexpr juce::Rectangle<int> chaosToggle{ 1766, 430, 40, 40 };
-static constexpr juce::Rectangle<int> chaosPanel{ 1810, 423, 160, 47 };
-static constexpr juce::Rectangle<int> dotLeft{ 524, 445, 6, 6 };
-static constexpr juce::Rectangle<int> dotRight{ 1783, 445, 6, 6 };
-static constexpr juce::Rectangle<int> spareToggle{ 612, 780, 70, 24 }; // next to the LFO sync toggle
-static constexpr juce::Rectangle<int> presetBar{ 720, 16, 730, 44 };
-static constexpr juce::Rectangle<int> presetOverlay{ 0, 68, 2174, 768 };
-static constexpr juce::Rectangle<int> scope{ 78, 137, 378, 245 };
+inline const juce::Rectangle<int> bypassButtonLeft{ 330, 30, 176, 18 };
+inline const juce::Rectangle<int> bypassButtonRight{ 1658, 30, 176, 18 };
+inline const juce::Rectangle<int> resetButton{ 2103, 22, 29, 29 };
+inline const juce::Rectangle<int> midiCCButton{ 1974, 22, 38, 29 };
+inline const juce::Rectangle<int> midiCCPanel{ 1532, 12, 440, 47 };
+inline const juce::Rectangle<int> velocityButton{ 2024, 22, 29, 29 };
+inline const juce::Rectangle<int> sidechainButton{ 870, 785, 68, 19 };
+inline const juce::Rectangle<int> arpButton{ 1938, 22, 38, 29 };
+inline const juce::Rectangle<int> arpPanel{ 1559, 12, 376, 47 };
+inline const juce::Rectangle<int> lfoFadeToggle{ 516, 430, 40, 40 };
+inline const juce::Rectangle<int> lfoFadePanel{ 560, 423, 160, 47 };
+inline const juce::Rectangle<int> chaosToggle{ 1766, 430, 40, 40 };
+inline const juce::Rectangle<int> chaosPanel{ 1810, 423, 160, 47 };
+inline const juce::Rectangle<int> dotLeft{ 524, 445, 6, 6 };
+inline const juce::Rectangle<int> dotRight{ 1783, 445, 6, 6 };
+inline const juce::Rectangle<int> spareToggle{ 612, 780, 70, 24 }; // next to the LFO sync toggle
+inline const juce::Rectangle<int> presetBar{ 720, 16, 730, 44 };
+inline const juce::Rectangle<int> presetOverlay{ 0, 68, 2174, 768 };
+inline const juce::Rectangle<int> scope{ 78, 137, 378, 245 };
 
 // Excluded from the label art while the pitch-2 range labels are drawn over it.
-static constexpr juce::Rectangle<int> rangeOverlayCut{ 1252, 146, 26, 248 };
+inline const juce::Rectangle<int> rangeOverlayCut{ 1252, 146, 26, 248 };
 
 // Size of the logo mask image; the mask is scaled to the whole panel.
 static constexpr int logoMaskWidth = 1306, logoMaskHeight = 502;
