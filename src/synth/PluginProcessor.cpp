@@ -1,19 +1,18 @@
 #include "synth/PluginProcessor.h"
 
 #include "common/Global.h"
+#include "synth/engine/SynthVoice.h"
+#include "synth/engine/VireoSynthesiser.h"
 #include "synth/presets/DataFolders.h"
 #include "synth/presets/DirectPresetSettingsTarget.h"
 #include "synth/presets/PresetReader.h"
 #include "synth/presets/PresetWriter.h"
-#include "synth/engine/SynthVoice.h"
-#include "synth/engine/VireoSynthesiser.h"
 
 #include <cmath>
 
 namespace
 {
 constexpr int largestListenerBlock = 4095; // bigger prepared blocks: the listener does nothing
-constexpr double outputFadeSeconds = 0.07; // length of the output dip ramp
 constexpr float outputTrim = 0.5f;         // fixed -6 dB after the engine
 constexpr double minTempo = 20.0, maxTempo = 300.0;
 constexpr double standaloneTempo = 120.0;
@@ -34,6 +33,7 @@ TestSynthAudioProcessor::TestSynthAudioProcessor()
     , pDelaySync (fetch ("DELAYSYNC"))
     , pMonoPoly (fetch ("MONOPOLYSLIDER"))
     , pSyncLfo (fetch ("SYNCLFO"))
+    , pChorus (fetch ("CHORUS"))
     , synth (*this, apvts, sidechainOn, fetch ("FILTERFREQ"), fetch ("FILTERRES"), fetch ("FILTEREG"),
              fetch ("OSC1WAVETYPE"), fetch ("OSC2WAVETYPE"), fetch ("OSCMIX"), fetch ("FEET"),
              fetch ("FEET2"), fetch ("MODDEST"), fetch ("GLIDEMOD"), fetch ("PITCHBEND"), fetch ("LFOFREQ"),
@@ -152,7 +152,8 @@ void TestSynthAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBl
         }
     }
 
-    outputFade.reset (sampleRate, outputFadeSeconds);
+    outputDip.prepare (sampleRate);
+    lastChorusSwitch = pChorus->load(); // preparing is not a switch of the chorus
 
     synth.firstBlock = true;
     lastDelayBeats = lastDelaySeconds = lastDelaySync = 0.1f;
@@ -216,23 +217,26 @@ float TestSynthAudioProcessor::computeSyncedLfoPeriod() const noexcept
     return (float) (60.0 / tempoBpm) * rateBeats[(size_t) index];
 }
 
-void TestSynthAudioProcessor::applyOutputFade (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+void TestSynthAudioProcessor::followChorusSwitch() noexcept
 {
-    const int channels = buffer.getNumChannels();
-    if (!outputFade.isSmoothing())
-    {
-        const float gain = outputFade.getCurrentValue();
-        if (gain != 1.0f)
-            buffer.applyGain (0, numSamples, gain);
+    // The chorus level is the processor's chorusAmount (set by presets, states and the editor). The
+    // "Chorus" parameter switches it from the host: Off silences the chorus and remembers the level,
+    // On brings the remembered level back. A switch that agrees with the level changes nothing, so
+    // a preset's or a restored state's level stands.
+    const float now = pChorus->load();
+    if (now == lastChorusSwitch)
         return;
-    }
+    lastChorusSwitch = now;
 
-    // One gain per sample shared by all channels (the framework's ramped gain would allocate here).
-    for (int i = 0; i < numSamples; ++i)
+    if (now < 0.5f)
     {
-        const float gain = outputFade.getNextValue();
-        for (int ch = 0; ch < channels; ++ch)
-            buffer.getWritePointer (ch)[i] *= gain;
+        if (chorusAmount > 0.0f)
+            chorusLevelWhenOn = chorusAmount;
+        chorusAmount = 0.0f;
+    }
+    else if (chorusAmount <= 0.0f)
+    {
+        chorusAmount = chorusLevelWhenOn > 0.0f ? chorusLevelWhenOn : 1.0f;
     }
 }
 
@@ -247,6 +251,7 @@ void TestSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         monoPolyChange();
 
     synth.setReverbCoefficients (pRevTime->load(), pRevAmount->load());
+    followChorusSwitch();
     synth.setChorusAmount (chorusAmount);
 
     {
@@ -269,10 +274,6 @@ void TestSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         // The standalone's device clock has no tempo: everything that follows the beat, the
         // arpeggiator included, runs at the fixed standalone tempo.
         tempoBpm = standaloneTempo;
-        juce::AudioPlayHead::PositionInfo standalonePosition =
-            position.orFallback (juce::AudioPlayHead::PositionInfo{});
-        standalonePosition.setBpm (tempoBpm);
-        position = standalonePosition;
     }
     else if (position.hasValue())
     {
@@ -293,6 +294,12 @@ void TestSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
             wasPlaying = playing;
         }
     }
+
+    // The arpeggiator follows the same tempo as everything else: the host's, the standalone's 120,
+    // or, without a play head, the last tempo known (120 until a host reports one).
+    if (!position.hasValue())
+        position = juce::AudioPlayHead::PositionInfo{};
+    position->setBpm (tempoBpm);
 
     synth.setBeatFrequency ((float) (tempoBpm / 60.0));
 
@@ -339,7 +346,9 @@ void TestSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
     synth.processBlock (buffer, midiMessages, buffer);
 
-    applyOutputFade (buffer, numSamples);
+    if (fadeRequested.exchange (false))
+        outputDip.start();
+    outputDip.process (buffer, numSamples);
 
     {
         const int count = juce::jmin (synth.voiceCount.load(), (int) synth.voices.size());
@@ -402,26 +411,6 @@ void TestSynthAudioProcessor::timerCallback()
         // Aim the fade before the audio thread can run again: the smoother is not shared safely.
         synth.bypassFade.setTargetValue (1.0f);
         suspendProcessing (false);
-    }
-
-    if (!fadeRequested)
-    {
-        if (outputFade.getTargetValue() != 1.0f)
-            outputFade.setTargetValue (1.0f);
-    }
-    else
-    {
-        if (outputFade.getTargetValue() != 0.0f)
-        {
-            if (hostSampleRate > 0.0f && (int) std::floor (hostSampleRate * outputFadeSeconds) > 0)
-                outputFade.setTargetValue (0.0f);
-            else
-                outputFade.setCurrentAndTargetValue (0.0f);
-        }
-        if (outputFade.isSmoothing())
-            outputFade.getNextValue();
-        if (outputFade.getCurrentValue() <= 0.0f)
-            fadeRequested = false;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "synth/arpeggiator/Arpeggiator.h"
 #include "synth/DataVisualization.h"
 #include "synth/engine/GlobalSynth.h"
+#include "synth/OutputDip.h"
 #include "synth/ParameterList.h"
 #include "synth/presets/HostState.h"
 #include "synth/presets/PresetSettings.h"
@@ -56,7 +57,7 @@ public:
     //==============================================================================================
     // Runs on whichever thread changed the parameter (audio thread for MIDI CC).
     void parameterChanged (const juce::String& parameterID, float newValue) override;
-    // 10 Hz on the message thread: bypass, CC map file, resume after bypass, output dip.
+    // 10 Hz on the message thread: bypass, CC map file, resume after bypass.
     void timerCallback() override;
 
     // Re-applies the mono/poly mode from the MONOPOLYSLIDER parameter.
@@ -91,8 +92,9 @@ public:
     //==============================================================================================
     juce::AudioProcessorValueTreeState apvts;
 
-    // Output dip used while switching sounds: 0.07 s linear ramp, driven by the timer.
-    juce::SmoothedValue<float> outputFade{ 1.0f };
+    // Output dip used while switching sounds: set from any thread, the next block starts the dip
+    // (0.07 s down, 0.13 s silent, 0.07 s up, counted in samples). Set at construction, so playback
+    // starts with one dip.
     std::atomic<bool> fadeRequested{ true };
     float batteryLevel = 0.0f;            // 1 - DRIFTAMNT, clamped, times the engine's bypass fade
     float hostSampleRate = 0.0f;          // Hz, from prepareToPlay
@@ -110,7 +112,7 @@ public:
     double tempoBpm = 120.0;     // current tempo, 20..300
     float lastTempoBpm = 121.0f; // tempo the beat-derived times were computed for
     int monoPolyMirror = 1;      // mode restored from host state, applied in prepareToPlay
-    float chorusAmount = 1.0f;   // chorus level 0..1
+    float chorusAmount = 1.0f;   // chorus level 0..1 (the "Chorus" parameter switches it, see below)
     float lfoFadeTime = 0.0f;    // seconds of LFO fade-in after a note
     float chaosAmount = 0.0f;    // chorus width and reverb modulation 0..1
     float lastDelayBeats = 0.1f, lastDelaySeconds = 0.1f, lastDelaySync = 0.1f;
@@ -133,18 +135,25 @@ private:
     std::atomic<float>* fetch (const char* id);
     float computeDelaySeconds() const noexcept;
     float computeSyncedLfoPeriod() const noexcept;
-    void applyOutputFade (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    void followChorusSwitch() noexcept;
     bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }
     HostState::Fields getHostStateFields() const;
     void setHostStateFields (const HostState::Fields& fields);
 
     std::atomic<int> lastTouchedIndex{ -1 }; // index into iParametri, -1 = none
 
+    OutputDip outputDip;
+
+    // The "Chorus" parameter as last seen by the audio thread, and the level it restores when it
+    // is switched back on.
+    float lastChorusSwitch = 0.0f;
+    float chorusLevelWhenOn = 1.0f;
+
     // Raw values the processor reads itself.
     juce::RangedAudioParameter* driftParameter = nullptr; // its normalised value goes to the engine
 
     std::atomic<float>*pDriftAmount, *pRevAmount, *pRevTime, *pRates, *pDelayTime, *pDelayTimeC, *pDelaySync,
-        *pMonoPoly, *pSyncLfo;
+        *pMonoPoly, *pSyncLfo, *pChorus;
 
 public:
     GlobalSynth synth;

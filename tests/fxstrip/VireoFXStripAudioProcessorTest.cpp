@@ -713,3 +713,38 @@ TEST (VireoFXStripAudioProcessorTest, SpeakerSwitchedOnAtLoadIsHeardFromTheFirst
     EXPECT_LT (juce::Decibels::gainToDecibels (settled / (0.25 * defaultGain)), -10.0) << "the cabinet is on";
     EXPECT_NEAR (juce::Decibels::gainToDecibels (early / settled), 0.0, 1.0);
 }
+
+TEST (VireoFXStripAudioProcessorTest, ControlsSetBeforePreparationAreHeardFromTheFirstBlock)
+{
+    // A reopened project must sound from its first block as it does a moment later: no ramp from
+    // 0 dB, from no drive, from the open filter or from the previous mix.
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<const juce::String*, float>> settings;
+    };
+    const Case cases[] = {
+        { "defaults (-2.2 dB)", {} },
+        { "volume -12 dB", { { &Global::volParamID, -12.0f } } },
+        { "drive 20 at mix 0.4", { { &Global::driveAmtParamID, 20.0f }, { &Global::mixParamID, 0.4f } } },
+        { "cutoff 700 Hz", { { &Global::cutoffParamID, 700.0f } } },
+    };
+
+    constexpr double hz = 1000.0;
+    const auto tone = testhelpers::makeSine (hz, sampleRate, secondsToSamples (0.6), 0.1f);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VireoFXStripAudioProcessor proc;
+        for (const auto& [id, value] : c.settings)
+            setParam (proc, *id, value);
+        prepare (proc);
+
+        const auto out = render (proc, stereo (tone, tone))[0];
+        const double early = windowTone (out, 0.002, 0.010, hz);
+        const double settled = windowTone (out, 0.502, 0.510, hz);
+        ASSERT_GT (settled, 0.0);
+        EXPECT_NEAR (testhelpers::gainToDb (early / settled), 0.0, 0.2);
+    }
+}

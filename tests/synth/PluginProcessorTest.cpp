@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -419,4 +420,263 @@ TEST (TestSynthAudioProcessor, FixedVelocityRestoredBeforeTheFirstBlockIsApplied
     render (processor, buffer, midi);
     for (auto* voice : processor.synth.voices)
         EXPECT_TRUE (voice->oscData.velocityOn);
+}
+
+//==================================================================================================
+TEST (TestSynthAudioProcessor, SustainPedalHoldsReleasedKeysThroughSilentBlocks)
+{
+    // Pedal down, key down, key up: the note rings on (the arpeggiator's All Notes Off on its own
+    // channel must not lift the player's pedal) until the pedal goes up.
+    TestSynthAudioProcessor processor;
+    processor.prepareToPlay (sampleRate, blockSize);
+    processor.fadeRequested = false;
+    setParameter (processor, "SUSTAIN", 1.0f);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 0);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 10);
+    render (processor, buffer, midi);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+    for (int b = 0; b < 60; ++b) // 0.7 s of pedal-held sound
+        render (processor, buffer, midi);
+    EXPECT_TRUE (anyVoiceHolding (processor));
+    EXPECT_GT (peak (buffer), 0.01f);
+
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, 0), 0);
+    for (int b = 0; b < 20; ++b)
+        render (processor, buffer, midi);
+    EXPECT_FALSE (anyVoiceHolding (processor));
+    EXPECT_LT (peak (buffer), 1.0e-4f);
+}
+
+TEST (TestSynthAudioProcessor, ChannelModeMessagesAreNeverLearntOrMapped)
+{
+    struct Case
+    {
+        const char* name;
+        bool learn;
+        int ccMode;
+    };
+    const Case cases[] = { { "learn", true, 0 }, { "default map", false, 1 }, { "custom map", false, 2 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TestSynthAudioProcessor processor;
+        processor.synth.setCCMapSaveFile (juce::File::createTempFile ("cc"));
+        processor.prepareToPlay (sampleRate, blockSize);
+        processor.fadeRequested = false;
+
+        const int lfoDepthIndex =
+            (int) (std::find (iParametri.begin(), iParametri.end(), "LFOMOD") - iParametri.begin());
+        ASSERT_LT (lfoDepthIndex, VireoParameters::numParameters);
+        processor.synth.ccMap.set (lfoDepthIndex, c.ccMode == 2 ? 123 : MidiCCMap::unassigned);
+        setParameter (processor, "LFOMOD", 0.5f); // now the last-touched parameter
+        const float before = processor.rawValue ("LFOMOD")->load();
+        processor.synth.midiLearn = c.learn;
+        processor.synth.ccMode = c.ccMode;
+
+        // A phrase played and released (the arpeggiator closes it with an All Notes Off), the
+        // player's own channel-mode messages, then silent blocks.
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+        render (processor, buffer, midi);
+        midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+        midi.addEvent (juce::MidiMessage::allNotesOff (1), 5);
+        midi.addEvent (juce::MidiMessage::allSoundOff (1), 6);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 121, 0), 7);
+        for (int b = 0; b < 10; ++b)
+            render (processor, buffer, midi);
+
+        EXPECT_EQ (processor.rawValue ("LFOMOD")->load(), before);
+        EXPECT_EQ (processor.synth.ccMap.get (lfoDepthIndex), c.ccMode == 2 ? 123 : MidiCCMap::unassigned);
+        EXPECT_FALSE (processor.synth.ccMapChanged.load());
+    }
+}
+
+TEST (TestSynthAudioProcessor, OutputDipRunsInAudioTimeWithoutTheTimer)
+{
+    // No message loop runs here, as in an offline bounce: the dip must still fall, hold and end, at
+    // the same samples whatever the block size. A second processor without the dip is the reference.
+    constexpr double rate = 48000.0;
+    for (const int block : { 64, 512, 4096 })
+    {
+        SCOPED_TRACE (block);
+        std::vector<float> out[2];
+        size_t requestedAt = 0;
+        for (int dipped = 0; dipped < 2; ++dipped)
+        {
+            TestSynthAudioProcessor processor;
+            processor.chorusAmount = 0.0f;
+            processor.prepareToPlay (rate, block);
+            processor.fadeRequested = false;
+
+            juce::AudioBuffer<float> buffer (2, block);
+            juce::MidiBuffer midi;
+            midi.addEvent (juce::MidiMessage::noteOn (1, 57, 1.0f), 0);
+            const int blocks = (int) std::ceil (1.1 * rate / block);
+            for (int b = 0; b < blocks; ++b)
+            {
+                if (b == blocks / 2)
+                {
+                    requestedAt = out[dipped].size();
+                    processor.fadeRequested = dipped == 1;
+                }
+                render (processor, buffer, midi);
+                out[dipped].insert (out[dipped].end(), buffer.getReadPointer (0),
+                                    buffer.getReadPointer (0) + block);
+            }
+        }
+
+        const auto at = [&] (double seconds) { return (size_t) ((double) requestedAt + seconds * rate); };
+        const auto peakOf = [&] (const std::vector<float>& x, double from, double to)
+        {
+            float p = 0.0f;
+            for (size_t i = at (from); i < at (to); ++i)
+                p = std::max (p, std::abs (x[i]));
+            return p;
+        };
+        std::vector<float> difference (out[0].size());
+        for (size_t i = 0; i < difference.size(); ++i)
+            difference[i] = out[1][i] - out[0][i];
+
+        const float level = peakOf (out[0], 0.0, 0.5);
+        ASSERT_GT (level, 0.01f);
+        EXPECT_GT (peakOf (out[1], 0.0, 0.02), 0.5f * peakOf (out[0], 0.0, 0.02)) << "falls over 70 ms";
+        EXPECT_EQ (peakOf (out[1], 0.0705, 0.1995), 0.0f) << "silent for 0.13 s";
+        EXPECT_LT (peakOf (difference, 0.271, 0.5), 0.01f * level) << "back after 0.27 s";
+    }
+}
+
+TEST (TestSynthAudioProcessor, ChorusParameterSwitchesTheChorusEditorOrNot)
+{
+    // Without the chorus the two output channels are identical; with it they differ.
+    const auto sideLevel = [] (TestSynthAudioProcessor& processor, juce::MidiBuffer& midi)
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        double side = 0.0;
+        for (int b = 0; b < 30; ++b)
+        {
+            render (processor, buffer, midi);
+            if (b >= 20)
+                for (int i = 0; i < blockSize; ++i)
+                    side += std::abs (buffer.getSample (0, i) - buffer.getSample (1, i));
+        }
+        return side;
+    };
+
+    TestSynthAudioProcessor processor;
+    processor.prepareToPlay (sampleRate, blockSize);
+    processor.fadeRequested = false;
+    processor.chorusAmount = 0.7f; // as a preset sets it; the "Chorus" parameter still says Off
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+    EXPECT_GT (sideLevel (processor, midi), 0.1) << "a preset's level stands";
+    EXPECT_EQ (processor.chorusAmount, 0.7f);
+
+    setParameter (processor, "CHORUS", 0.0f);
+    setParameter (processor, "CHORUS", 1.0f); // host automation On (no change of level)
+    EXPECT_GT (sideLevel (processor, midi), 0.1);
+    EXPECT_EQ (processor.chorusAmount, 0.7f);
+
+    setParameter (processor, "CHORUS", 0.0f);
+    EXPECT_EQ (sideLevel (processor, midi), 0.0) << "automation Off silences the chorus";
+    setParameter (processor, "CHORUS", 1.0f);
+    EXPECT_GT (sideLevel (processor, midi), 0.1);
+    EXPECT_EQ (processor.chorusAmount, 0.7f) << "and On brings the level back";
+
+    // A restored state's level wins over the parameter, which a restore leaves alone.
+    setParameter (processor, "CHORUS", 0.0f);
+    sideLevel (processor, midi);
+    TestSynthAudioProcessor other;
+    other.chorusAmount = 0.4f;
+    juce::MemoryBlock state;
+    other.getStateInformation (state);
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_GT (sideLevel (processor, midi), 0.1);
+    EXPECT_EQ (processor.chorusAmount, 0.4f);
+}
+
+TEST (TestSynthAudioProcessor, SyncedArpeggiatorFollowsTheProcessorTempo)
+{
+    struct Case
+    {
+        const char* name;
+        bool withHead;
+        double hostBpm;
+        int expectedStep; // samples at 48 kHz, half a beat
+    };
+    const Case cases[] = {
+        { "no play head: 120 bpm", false, 0.0, 12000 },
+        { "host at 90 bpm", true, 90.0, 16000 },
+        { "host at 400 bpm, held at 300", true, 400.0, 4800 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TestSynthAudioProcessor processor;
+        TestPlayHead head;
+        head.set (c.hostBpm, false);
+        if (c.withHead)
+            processor.setPlayHead (&head);
+        processor.prepareToPlay (48000.0, blockSize);
+        processor.arpeggiator.setSync (1.0f);
+        processor.arpeggiator.setSpeedSync (4.0f);
+        processor.arpeggiator.setOn (1.0f);
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+        for (int b = 0; b < 4; ++b)
+            render (processor, buffer, midi);
+        EXPECT_EQ (processor.arpeggiator.getStepLength(), c.expectedStep);
+        EXPECT_EQ (processor.tempoBpm, c.withHead ? juce::jlimit (20.0, 300.0, c.hostBpm) : 120.0);
+        processor.setPlayHead (nullptr);
+    }
+}
+
+TEST (TestSynthAudioProcessor, ControlsSetBeforePreparationAreHeardFromTheFirstBlock)
+{
+    // A note played in the very first block after preparation sounds like the same note played a
+    // second later: no ramps of the level, mix, FM, drive or pump from old values. (The chorus is
+    // off: its sweep alone moves a note's level by a few dB from one second to the next.)
+    const auto firstTenthOfANote = [] (bool afterSilence)
+    {
+        TestSynthAudioProcessor processor;
+        setParameter (processor, "VOLUME", -12.0f);
+        setParameter (processor, "OSCMIX", 0.3f);
+        setParameter (processor, "FM", 0.8f);
+        setParameter (processor, "DRIVE", 12.0f);
+        setParameter (processor, "SUSTAIN", 0.5f);
+        processor.chorusAmount = 0.0f;
+        processor.prepareToPlay (sampleRate, blockSize);
+        processor.fadeRequested = false;
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        if (afterSilence)
+            for (int b = 0; b < 90; ++b)
+                render (processor, buffer, midi);
+
+        midi.addEvent (juce::MidiMessage::noteOn (1, 48, 1.0f), 0);
+        std::vector<double> levels;
+        for (int b = 0; b < 9; ++b)
+        {
+            render (processor, buffer, midi);
+            levels.push_back (buffer.getRMSLevel (0, 0, blockSize));
+        }
+        return levels;
+    };
+
+    const auto fresh = firstTenthOfANote (false);
+    const auto settled = firstTenthOfANote (true);
+    for (size_t b = 0; b < fresh.size(); ++b)
+    {
+        SCOPED_TRACE (b);
+        ASSERT_GT (settled[b], 1.0e-3);
+        EXPECT_NEAR (juce::Decibels::gainToDecibels (fresh[b] / settled[b]), 0.0, 0.3);
+    }
 }

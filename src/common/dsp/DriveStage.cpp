@@ -43,6 +43,12 @@ void DriveStage::setParameters (float driveAmount, float newMode) noexcept
     mode.setTargetValue (newMode);
 }
 
+void DriveStage::settle() noexcept
+{
+    drive.setCurrentAndTargetValue (drive.getTargetValue());
+    mode.setCurrentAndTargetValue (mode.getTargetValue());
+}
+
 void DriveStage::reset() noexcept
 {
     channelStates = {};

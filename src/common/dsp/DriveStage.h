@@ -25,6 +25,9 @@ public:
     // Per-block targets: drive amount 1..30 (clamped) and mode 0 = overdrive .. 1 = circuit.
     void setParameters (float driveAmount, float mode) noexcept;
 
+    // Jumps drive and mode to their targets (after prepare and setParameters: no ramp at start).
+    void settle() noexcept;
+
     // Works in place on one or two channels; a single channel uses the left channel's memory.
     void process (float* const* channels, int numChannels, int numSamples) noexcept;
 

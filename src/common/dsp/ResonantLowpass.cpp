@@ -37,6 +37,13 @@ void ResonantLowpass::setParameters (float cutoffHz, float newResonance) noexcep
     blend.setTargetValue (newResonance >= selfOscillationThreshold ? 1.0f : 0.0f);
 }
 
+void ResonantLowpass::settle() noexcept
+{
+    cutoff.setCurrentAndTargetValue (cutoff.getTargetValue());
+    resonance.setCurrentAndTargetValue (resonance.getTargetValue());
+    blend.setCurrentAndTargetValue (blend.getTargetValue());
+}
+
 void ResonantLowpass::reset() noexcept
 {
     channelStates = {};

@@ -33,6 +33,9 @@ public:
     // Per-block targets: cutoff in Hz and resonance 0.1..1.
     void setParameters (float cutoffHz, float resonance) noexcept;
 
+    // Jumps cutoff, resonance and the sine blend to their targets (no ramp at start).
+    void settle() noexcept;
+
     // Works in place on one or two channels; a single channel uses the left channel's memory.
     void process (float* const* channels, int numChannels, int numSamples) noexcept;
 

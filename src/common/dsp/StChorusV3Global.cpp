@@ -33,6 +33,12 @@ StChorusV3Global::StChorusV3Global (float sampleRate, Widening wideningMode)
     chaosSmoother.setCurrentAndTargetValue (0.0f);
 }
 
+void StChorusV3Global::settle() noexcept
+{
+    levelSmoother.setCurrentAndTargetValue (level);
+    chaosSmoother.setCurrentAndTargetValue (chaos);
+}
+
 void StChorusV3Global::setLfoIncrements (float voice1, float voice2, float voice3, float voice4) noexcept
 {
     voices[0].setLfoIncrement (voice1);

@@ -40,6 +40,9 @@ public:
     // Chaos 0..1 (synthesizer widening only), written by the owner each block.
     void setChaos (float newChaos) noexcept { chaos = newChaos; }
 
+    // Jumps the level and chaos smoothers to the values last set (no fade-in at start).
+    void settle() noexcept;
+
     // LFO travel per sample of the four voices (4 x rate / sample rate).
     void setLfoIncrements (float voice1, float voice2, float voice3, float voice4) noexcept;
 

@@ -295,6 +295,17 @@ void Arpeggiator::addAllNotesOff (juce::MidiBuffer& out, int sampleOffset) noexc
     addChannelMessage (out, 0xB0, channel, allNotesOffController, 0, sampleOffset);
 }
 
+void Arpeggiator::closeReleasedPhrase (juce::MidiBuffer& out, int sampleOffset) noexcept
+{
+    // Once per phrase, in the block where the last key goes up (or the held keys are cleared): a
+    // message repeated in every silent block would reach the engine's controller handling each time.
+    if (!heldNotes.isEmpty() || !allNotesOffDue)
+        return;
+
+    addAllNotesOff (out, sampleOffset);
+    allNotesOffDue = false;
+}
+
 //==============================================================================
 void Arpeggiator::readIncomingEvents (const juce::MidiBuffer& midi) noexcept
 {
@@ -309,6 +320,7 @@ void Arpeggiator::readIncomingEvents (const juce::MidiBuffer& midi) noexcept
 
             heldNotes.add (note);
             arpNotes.add (note);
+            allNotesOffDue = true;
             noteVelocities.insert (note, noteVelocity);
 
             // Octave copies above the top MIDI note are dropped rather than folded down.
@@ -649,7 +661,10 @@ void Arpeggiator::processBlock (
         // All Notes Off are added.
         const bool burstDue = !offSent.load();
 
-        if (!burstDue && !heldNotes.isEmpty())
+        if (heldNotes.isEmpty())
+            restart.store (true);
+
+        if (!burstDue && !(heldNotes.isEmpty() && allNotesOffDue))
             return;
 
         auto& out = beginRewrite (midi, false);
@@ -657,12 +672,7 @@ void Arpeggiator::processBlock (
         if (!offSent.exchange (true))
             addNoteOffBurst (out, channel);
 
-        if (heldNotes.isEmpty())
-        {
-            addAllNotesOff (out, lastSample);
-            restart.store (true);
-        }
-
+        closeReleasedPhrase (out, lastSample);
         midi.swapWith (out);
         return;
     }
@@ -697,10 +707,8 @@ void Arpeggiator::processBlock (
     position = (position + numSamples) % stepLength;
 
     if (heldNotes.isEmpty())
-    {
-        addAllNotesOff (out, lastSample);
         restart.store (true);
-    }
 
+    closeReleasedPhrase (out, lastSample);
     midi.swapWith (out);
 }

@@ -134,6 +134,8 @@ private:
 
     void addNoteOffBurst (juce::MidiBuffer& out, int midiChannel) noexcept;
     void addAllNotesOff (juce::MidiBuffer& out, int sampleOffset) noexcept;
+    // Adds the All Notes Off that ends a phrase when the held keys have just run out.
+    void closeReleasedPhrase (juce::MidiBuffer& out, int sampleOffset) noexcept;
 
     // Step length from the current controls, the stored tempo and the sample rate.
     void recomputeStepLength() noexcept;
@@ -182,6 +184,8 @@ private:
     NoteSet heldNotes;    // keys the player holds
     NoteSet arpNotes;     // notes to cycle through: held keys plus octave copies up to note 127
     NoteSet latchedNotes; // held keys at the last restart
+
+    bool allNotesOffDue = false; // a key went down since the last All Notes Off
 
     int releasedCount = 0;     // note-offs read in this block
     bool noteReleased = false; // a note-off was read in this block

@@ -9,9 +9,9 @@
 #include "common/dsp/ToneShelves.h"
 #include "common/Global.h"
 #include "synth/engine/Oscillator.h"
-#include "synth/ParameterList.h"
 #include "synth/engine/SynthSound.h"
 #include "synth/engine/SynthVoice.h"
+#include "synth/ParameterList.h"
 
 #include <cmath>
 
@@ -26,6 +26,8 @@ constexpr double cutoffRamp = 0.1;
 constexpr double resonanceRamp = 0.2;
 constexpr double selfOscillationRamp = 0.025;
 constexpr double bypassRamp = 0.05;
+
+constexpr int firstChannelModeController = 120; // CC 120..127 are channel-mode messages
 
 constexpr float resonanceLoudness = 1.666f;  // output lift per unit of resonance (x 2.666 at full)
 constexpr float selfOscillationFrom = 0.95f; // resonance at which the filter sine takes over
@@ -397,6 +399,11 @@ void GlobalSynth::renderBlock (juce::AudioBuffer<float>& buffer, const juce::Mid
     // 3. Pitch wheel, LFO fade restarts, controllers.
     scanMidi (midi);
 
+    // The first block after preparation starts every control at its setting instead of ramping
+    // from where the smoothers were left (or from their defaults).
+    if (first)
+        settleControls();
+
     // 4. Per-block values.
     pwmLfo->setFrequency (load (params.pwmMod));
     mainLfo->setFrequency (load (params.syncLfo) >= 0.5f ? syncedLfoFrequency : load (params.lfoFreq));
@@ -580,6 +587,35 @@ void GlobalSynth::renderBlock (juce::AudioBuffer<float>& buffer, const juce::Mid
     firstBlock = false;
 }
 
+void GlobalSynth::settleControls() noexcept
+{
+    const auto jump = [] (juce::SmoothedValue<float>& smoother, float value)
+    { smoother.setCurrentAndTargetValue (value); };
+
+    const float mix = load (params.oscMix);
+    jump (crossfadeBase, mix);
+    jump (crossfadeModSwitch, load (params.xfadeMod));
+    jump (lfoDepth, load (params.lfoMod));
+    const float fm = load (params.fm);
+    jump (fmAmount, std::abs (fm - 0.5f) * 2.0f);
+    jump (fmValue, fm);
+    jump (sustainLevel, load (params.sustain));
+    jump (selfOscillation, load (params.filterRes) >= selfOscillationFrom ? 1.0f : 0.0f);
+
+    const float detune =
+        choiceIndex (params.detuneRange, 2) == 1 ? load (params.detune) : load (params.detune2);
+    const float dip =
+        (mix >= 0.0f && mix <= 1.0f) ? mixCompensationSlope * (mix < 0.5f ? mix : 1.0f - mix) : 0.0f;
+    jump (mixCompensation, (detune == 0.0f ? 1.0f : detunedMixCompensation) + dip);
+
+    effects.driveStage->setParameters (load (params.drive), load (params.driveMode));
+    effects.driveStage->settle();
+    effects.chorus->setChaos (chaosAmount);
+    effects.chorus->settle();
+    pump.settle (load (params.sidechainAmount), choiceIndex (params.sidechainRouting, 2) == 1);
+    lastVolumeDb = load (params.volume);
+}
+
 void GlobalSynth::handleBypass()
 {
     bypassFade.setTargetValue (0.0f);
@@ -637,6 +673,11 @@ void GlobalSynth::scanMidi (const juce::MidiBuffer& midi)
 
 void GlobalSynth::handleController (int controller, int value)
 {
+    // Channel-mode messages (all sound off, reset, local control, all notes off, omni, mono, poly)
+    // are not controls: they are never learnt and never move a parameter.
+    if (controller >= firstChannelModeController)
+        return;
+
     const float v = (float) value / 128.0f;
 
     if (midiLearn.load())

@@ -223,6 +223,8 @@ private:
     void renderBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
                       const juce::AudioBuffer<float>& sidechainSource);
     void handleBypass();
+    // Jumps the block-level smoothers and the effects' ramps to the current settings.
+    void settleControls() noexcept;
     void scanMidi (const juce::MidiBuffer& midi);
     void handleController (int controller, int value);
     void setLearnParameter (int learnIndex, float normalisedValue);

@@ -98,6 +98,13 @@ void SidechainPump::runDetector (const float* sidechainKey, int numSamples, floa
     }
 }
 
+void SidechainPump::settle (float depthAmount, bool routedPre) noexcept
+{
+    depth.setCurrentAndTargetValue (depthAmount);
+    preWeight.setCurrentAndTargetValue (routedPre ? 1.0f : 0.0f);
+    postWeight.setCurrentAndTargetValue (routedPre ? 0.0f : 1.0f);
+}
+
 void SidechainPump::processPre (float* samples, int numSamples, float depthAmount, bool routedPre) noexcept
 {
     depth.setTargetValue (depthAmount);

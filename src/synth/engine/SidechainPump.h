@@ -43,6 +43,9 @@ public:
     // Ducks the final stereo signal in place (right may equal left for a one-channel buffer).
     void processPost (float* left, float* right, int numSamples, float depth, bool routedPre) noexcept;
 
+    // Jumps the depth (0..1) and the pre/post weights to these settings (no ramp at start).
+    void settle (float depthAmount, bool routedPre) noexcept;
+
     // The smoothed gain in dB (0 = no ducking).
     float getSmoothedGainDb() const noexcept { return smoothedGainDb; }
 

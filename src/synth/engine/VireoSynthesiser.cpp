@@ -103,9 +103,11 @@ void VireoSynthesiser::allNotesOff (int midiChannel, bool allowTailOff)
             voice->stopNote (1.0f, allowTailOff, note);
     }
 
-    // Lift the pedals the framework still holds down, as all-notes-off always has.
+    // Lift the pedal of that channel (of every channel when none is named). Other channels keep
+    // theirs: the arpeggiator's All Notes Off on its own channel must not end notes that the
+    // player's pedal holds on another.
     for (int channel = 1; channel <= 16; ++channel)
-        if ((sustainedChannels & (1u << channel)) != 0)
+        if ((midiChannel < 1 || channel == midiChannel) && (sustainedChannels & (1u << channel)) != 0)
             handleSustainPedal (channel, false);
 }
 

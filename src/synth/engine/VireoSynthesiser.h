@@ -35,7 +35,7 @@ public:
     void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
     void noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff) override;
     // Releases every note number 0..127 on the voices of the channel (all voices when midiChannel < 1)
-    // and lifts the sustain pedal state.
+    // and lifts that channel's sustain pedal (every channel's when midiChannel < 1).
     void allNotesOff (int midiChannel, bool allowTailOff) override;
     void handleSustainPedal (int midiChannel, bool isDown) override;
 

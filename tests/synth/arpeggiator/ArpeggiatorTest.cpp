@@ -395,6 +395,7 @@ TEST (Arpeggiator, ReleasingEveryKeySendsAllNotesOffAndTheNextChordStartsOver)
     EXPECT_EQ (allOff[0].time, releaseBlock + blockSize - 1);
 
     rig.run (3);
+    EXPECT_EQ (rig.allNotesOff().size(), 1u) << "once per phrase, not in every silent block";
     rig.clearOutput();
     rig.press (c3);
     rig.press (e3);
@@ -670,5 +671,19 @@ TEST (Arpeggiator, PreparedArpeggiatorNeverAllocatesWhileProcessing)
     rig.run (10, &transport);
 
     EXPECT_GT (rig.arpNoteOns().size(), 8u);
+    EXPECT_EQ (rig.allocations, 0);
+}
+
+TEST (Arpeggiator, SwitchedOffItClosesEachPhraseWithOneAllNotesOff)
+{
+    ArpRig rig;
+    rig.run (10);
+    EXPECT_TRUE (rig.allNotesOff().empty()) << "nothing was held";
+
+    rig.press (c3);
+    rig.run (2);
+    rig.release (c3);
+    rig.run (10);
+    EXPECT_EQ (rig.allNotesOff().size(), 1u);
     EXPECT_EQ (rig.allocations, 0);
 }

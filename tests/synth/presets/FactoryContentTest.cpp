@@ -121,6 +121,7 @@ Rendering play (const juce::File& preset, std::initializer_list<int> notes)
     processor.presetLoadPending = false;
     processor.prepareToPlay (sampleRate, blockSize);
     EXPECT_TRUE (processor.loadState (preset)) << preset.getFullPathName();
+    processor.fadeRequested = false; // judge the sound, not the start-up dip
 
     const int total = (int) ((holdSeconds + tailSeconds) * sampleRate);
     const int releaseAt = (int) (holdSeconds * sampleRate);
