@@ -71,7 +71,7 @@ int SynthRenderer::run()
     if (options.preset != juce::File())
         processor.loadState (options.preset);
 
-    // The output dip covers sound switches while playing live; its timer never runs offline.
+    // The start-up output dip covers sound switches while playing; a render starts with the sound.
     processor.fadeRequested = false;
 
     const int bufferChannels = juce::jmax (outputChannels, processor.getTotalNumInputChannels(),
