@@ -1,5 +1,7 @@
 // Test entry point: keeps every test process away from the user's real data folder and keeps the
 // framework's message manager alive for the parameter tree's timers.
+#include "helpers/XlibForTests.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -20,7 +22,7 @@ int main (int argc, char** argv)
 {
     // The data paths are fixed at static initialisation, so the variable has to be set before the
     // process starts: re-run ourselves with a private folder when a caller forgot it.
-    if (! dataHomeIsPrivate())
+    if (!dataHomeIsPrivate())
     {
         const std::string privateHome = std::string (VIREO_BUILD_DIR) + "/vireo-test-data-home";
         ::setenv ("XDG_DATA_HOME", privateHome.c_str(), 1);
@@ -28,6 +30,7 @@ int main (int argc, char** argv)
         return 2; // exec failed: refuse to run against the real data folder
     }
 
+    testhelpers::prepareXlibForTests();
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     ::testing::InitGoogleTest (&argc, argv);
     return RUN_ALL_TESTS();

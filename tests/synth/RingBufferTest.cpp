@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 constexpr int capacity = 1024;
@@ -120,5 +122,38 @@ TEST (RingBufferTest, CapacityCoversAtLeastOneRead)
     const auto newest = readNewest (ring);
     for (int i = 0; i < 256; ++i)
         ASSERT_EQ (newest.getSample (0, i), 44.0f + static_cast<float> (i));
+}
+} // namespace
+
+namespace
+{
+// Every write position near both ends of the storage, reached with blocks of many sizes (so writes
+// end exactly at the end, straddle it by one sample, by half a block, or cover the whole ring): the
+// read always returns the 256 newest samples in order.
+TEST (RingBufferTest, ReadsTheNewestSamplesAtEveryPositionAroundTheWrap)
+{
+    const int positions[] = {
+        0, 1, 2, 255, 256, 257, 511, capacity - 257, capacity - 256, capacity - 255, capacity - 1
+    };
+    const int blockSizes[] = { 1, 7, 255, 256, 257, 500, capacity };
+
+    for (int position : positions)
+        for (int blockSize : blockSizes)
+        {
+            SCOPED_TRACE (testing::Message() << "position " << position << ", blocks of " << blockSize);
+            RingBuffer<float> ring (1, capacity);
+            const int total = 2 * capacity + position;
+            for (int written = 0; written < total;)
+            {
+                const int n = std::min (blockSize, total - written);
+                ring.writeSamples (ramp (n, static_cast<float> (written)), n);
+                written += n;
+            }
+            ASSERT_EQ (ring.getWritePosition(), position);
+
+            const auto newest = readNewest (ring);
+            for (int i = 0; i < 256; ++i)
+                ASSERT_EQ (newest.getSample (0, i), static_cast<float> (total - 256 + i)) << i;
+        }
 }
 } // namespace

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "common/ui/ScopeReadout.h"
+#include "synth/RingBuffer.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_opengl/juce_opengl.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+class TestSynthAudioProcessor;
+
+// The oscilloscope in the synthesizer's window. Every 76 ms it reads the 256 newest samples of the
+// processor's display ring and draws them as a glowing trace, computed per pixel by a fragment shader
+// in an OpenGL 3.2 context. Its ordinary paint draws the overlays on top of that frame: the vignette,
+// the readout the controls write, the one-time "LOADING CIRCUIT" start-up animation, and a plain
+// software-drawn trace whenever no shader is running (no usable OpenGL, a shader that does not
+// compile, OpenGL switched off with VIREO_NO_OPENGL=1).
+//
+// The panel and the editor write the public flags on the message thread without locking.
+class WaveScope : public juce::Component, public juce::OpenGLRenderer, public juce::Timer
+{
+public:
+    static constexpr int numDisplaySamples = RingBuffer<float>::readLength; // samples per frame
+    static constexpr int repaintIntervalMs = 76;
+    static constexpr int numThemes = 5;
+
+    // The scope of a synthesizer: reads processor.visualization.ringBuffer and plays the start-up
+    // animation while processor.startupAnimationRequested is set (and clears it when done).
+    explicit WaveScope (TestSynthAudioProcessor& processor);
+
+    // Any ring (may be null: no trace) and any request flag (may be null).
+    WaveScope (RingBuffer<float>* ringToRead, bool* startupAnimationRequest);
+
+    ~WaveScope() override;
+
+    //==============================================================================
+    // Whether scopes constructed from now on may render through OpenGL (default true). The
+    // environment variable VIREO_NO_OPENGL=1 and a display without OpenGL always say no.
+    static void setOpenGLAllowed (bool allowed) noexcept;
+    static bool isOpenGLAllowed();
+
+    // Colours of a theme: the trace colour the shader uses and the colour of text and software trace.
+    struct ThemeColours
+    {
+        float red, green, blue; // 0..1
+        juce::Colour text;
+    };
+    static ThemeColours getThemeColours (int themeIndex); // 0..4 (clamped)
+
+    // Theme 0..4 ("DARK", "BLUE", "PURPLE", "ORANGE", "BLACK"); any other index is ignored.
+    void setTheme (int newThemeIndex) noexcept;
+
+    //==============================================================================
+    ScopeReadout readout; // written by the controls; the scope repaints on every change
+
+    std::atomic<int> themeIndex{ 0 };          // read through setTheme's rule: out-of-range keeps the colours
+    std::atomic<bool> covered{ false };        // bypass overlay shown: black, no readout
+    std::atomic<bool> resizing{ false };       // the GL frame stays black (window size settling)
+    std::atomic<bool> animationShown{ false }; // start-up animation: black screen with the text
+    std::atomic<bool> animationRunning{ false }; // start-up animation: the text advances per paint
+    std::atomic<bool> animationArmed{ true };    // cleared when the animation has played to its end
+
+    //==============================================================================
+    bool isUsingOpenGL() const noexcept { return openGLAttached; }       // a context is attached
+    bool isShaderActive() const noexcept { return shaderActive.load(); } // the last frame was shaded
+    int getFramesRendered() const noexcept { return framesRendered.load(); }
+    int getContextsCreated() const noexcept { return contextsCreated.load(); }
+    const juce::String& getLoadingText() const noexcept { return loadingText; }
+    juce::Colour getWaveColour() const noexcept { return waveColour; }
+
+    // The glow shader's fragment source, before translation to the context's shading language.
+    static juce::String getDefaultFragmentShader();
+
+    // Replaces the fragment shader (diagnostics and tests). The shader is rebuilt at the next frame;
+    // a source that does not compile or link keeps the current program, or the software trace when
+    // there is none.
+    void setFragmentShaderSource (const juce::String& newSource);
+
+    //==============================================================================
+    void newOpenGLContextCreated() override;
+    void renderOpenGL() override;
+    void openGLContextClosing() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+private:
+    struct Uniforms
+    {
+        explicit Uniforms (juce::OpenGLShaderProgram& program);
+
+        std::unique_ptr<juce::OpenGLShaderProgram::Uniform> resolution, samplesAudio, samplesToSet,
+            leftCorner, rightCorner, red, green, blue;
+
+    private:
+        static std::unique_ptr<juce::OpenGLShaderProgram::Uniform> find (juce::OpenGLShaderProgram& program,
+                                                                         const char* name);
+    };
+
+    void createShaders();
+    void drawQuad();
+    void drawSoftwareTrace (juce::Graphics& g, float width, float height);
+    void drawVignette (juce::Graphics& g, float width, float height);
+    void advanceStartupAnimation();
+    void fallBackToSoftware();
+
+    RingBuffer<float>* const ring;
+    bool* const startupAnimationRequest;
+
+    juce::OpenGLContext openGLContext;
+    bool openGLAttached = false;
+    int ticksShownWithoutFrame = 0;
+
+    // Render thread.
+    std::unique_ptr<juce::OpenGLShaderProgram> shader;
+    std::unique_ptr<Uniforms> uniforms;
+    unsigned int vertexBuffer = 0, indexBuffer = 0; // GL buffer names
+    juce::AudioBuffer<float> renderSamples{ 1, numDisplaySamples };
+    std::array<float, numDisplaySamples> stagingSamples{};
+    int renderTheme = 0;
+    std::atomic<bool> shaderActive{ false };
+    std::atomic<bool> shaderRebuildRequested{ false };
+    std::atomic<int> framesRendered{ 0 }, contextsCreated{ 0 };
+
+    juce::CriticalSection sourceLock; // fragment source: written by the message thread, read when building
+    juce::String vertexSource, fragmentSource;
+
+    static constexpr float samplesToSet = static_cast<float> (numDisplaySamples);
+    static constexpr float leftCorner = 0.0f, rightCorner = 1.0f; // trace spans the whole width
+
+    std::atomic<float> width{ 1.0f }, height{ 1.0f };
+
+    // Paint (under the message-thread lock).
+    juce::AudioBuffer<float> paintSamples{ 1, numDisplaySamples };
+    juce::Image vignette;
+    juce::Typeface::Ptr typeface;
+    juce::DrawableText readoutText, loadingDrawable;
+    juce::String loadingText;
+    int loadingStep = 0; // paints since the animation started running (1.5 counter units each)
+    int paintTheme = 0;
+    juce::Colour waveColour{ 0x00000000 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveScope)
+};
