@@ -4,24 +4,35 @@
 //
 //   Scope_SoftwarePaint/<width>     one paint of the software trace with vignette and readout, at the
 //                                   default window size (227 px wide) and the largest (378 px);
-//                                   cpu_share_at_13fps is the share of one core it takes at the
-//                                   scope's 76 ms repaint rate.
+//                                   core_percent_at_13fps is the share of one core it takes at
+//                                   the scope's 76 ms repaint rate.
 //   Scope_OpenGLIdle                the scope shown in a window through OpenGL (needs a display; on
 //                                   Xvfb that is Mesa's software renderer, so the fragment shader
-//                                   runs on the CPU): process CPU seconds per wall second while the
-//                                   message loop runs for 2 s.
+//                                   runs on the CPU): core_percent is the process's CPU time per
+//                                   wall time while the message loop runs for 2 s.
 #include "synth/editor/WaveScope.h"
+
+#include "helpers/XlibForTests.h"
 
 #include <benchmark/benchmark.h>
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <sys/resource.h>
 
 namespace
 {
 constexpr double framesPerSecond = 1000.0 / WaveScope::repaintIntervalMs;
+
+// Before anything touches Xlib: the OpenGL benchmark opens a window, possibly on a bare X server.
+const bool xlibPrepared = []
+{
+    testhelpers::prepareXlibForTests();
+    return true;
+}();
 
 void fillRing (RingBuffer<float>& ring)
 {
@@ -48,29 +59,33 @@ void Scope_SoftwarePaint (benchmark::State& state)
 
     juce::Image image (juce::Image::ARGB, width, height, true);
     juce::Graphics g (image);
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
         scope.paintEntireComponent (g, true);
         benchmark::ClobberMemory();
     }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
 
-    state.counters["cpu_share_at_13fps"] = benchmark::Counter (
-        static_cast<double> (state.iterations()) / framesPerSecond,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Share of one core at the scope's repaint rate, in percent.
+    state.counters["core_percent_at_13fps"] =
+        100.0 * framesPerSecond * elapsed.count() /
+        static_cast<double> (std::max<benchmark::IterationCount> (state.iterations(), 1));
 }
 
 double processCpuSeconds()
 {
     rusage usage{};
     getrusage (RUSAGE_SELF, &usage);
-    return static_cast<double> (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + 1.0e-6 * static_cast<double> (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+    return static_cast<double> (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           1.0e-6 * static_cast<double> (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
 void Scope_OpenGLIdle (benchmark::State& state)
 {
+    juce::ignoreUnused (xlibPrepared);
     const juce::ScopedJuceInitialiser_GUI framework;
-    if (! WaveScope::isOpenGLAllowed())
+    if (!WaveScope::isOpenGLAllowed())
     {
         state.SkipWithError ("no display with OpenGL");
         return;
@@ -97,7 +112,7 @@ void Scope_OpenGLIdle (benchmark::State& state)
         frames += scope.getFramesRendered() - framesStart;
     }
 
-    state.counters["cpu_share"] = cpu / wall;
+    state.counters["core_percent"] = 100.0 * cpu / wall;
     state.counters["frames_per_s"] = static_cast<double> (frames) / wall;
     state.counters["shader_active"] = scope.isShaderActive() ? 1.0 : 0.0;
 }
