@@ -96,6 +96,18 @@ void expectColourNear (juce::Colour actual, juce::Colour expected, int tolerance
     EXPECT_NEAR (actual.getBlue(), expected.getBlue(), tolerance) << what;
 }
 
+// The colour at some brightness (the vignette darkens the picture towards its edges); returns the
+// brightness factor.
+float expectShadeOf (juce::Colour actual, juce::Colour expected, const std::string& what)
+{
+    const float factor = brightness (actual) / brightness (expected);
+    const auto scaled = [factor] (juce::uint8 channel) { return factor * static_cast<float> (channel); };
+    EXPECT_NEAR (actual.getRed(), scaled (expected.getRed()), 12.0f) << what;
+    EXPECT_NEAR (actual.getGreen(), scaled (expected.getGreen()), 12.0f) << what;
+    EXPECT_NEAR (actual.getBlue(), scaled (expected.getBlue()), 12.0f) << what;
+    return factor;
+}
+
 // Runs the message loop until done() or the time is up; true when done.
 bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 20000)
 {
@@ -192,7 +204,11 @@ TEST (WaveScope, SoftwareTraceDrawsTheWrittenSineWhereItLies)
         const float y = upper + (h / 2.0f - sine (i) * h / 2.0f - top) * scale;
         const auto [brightestY, colour] = brightestInColumn (image, static_cast<int> (x));
         EXPECT_NEAR (brightestY, y, 4.0f);
-        expectColourNear (colour, wave, 12, "trace colour");
+        const float shade = expectShadeOf (colour, wave, "trace colour");
+        if (y > 50.0f && y < h - 50.0f) // inside the vignette's clear centre
+            EXPECT_GT (shade, 0.9f);
+        else
+            EXPECT_GT (shade, 0.2f);
     }
 
     // Nothing outside the trace's columns, and nothing far above the sine's peak.
@@ -219,7 +235,7 @@ TEST (WaveScope, ReadoutVeilDarkensTheTraceAndShowsTheText)
 
     const auto textArea =
         juce::Rectangle<int> (scopeWidth / 3, scopeHeight / 4, scopeWidth / 3, scopeHeight / 2);
-    const juce::Point<int> lineAtLeft (6, scopeHeight / 2);
+    const juce::Point<int> lineAtLeft (60, scopeHeight / 2); // left of the text, inside the vignette
 
     scope->readout.hide();
     const auto plain = snapshot (*scope);
@@ -447,7 +463,7 @@ TEST_F (WaveScopeOpenGL, BrokenShaderLeavesTheSoftwareTrace)
     // Paint fills the picture and draws the flat line itself.
     const auto image = snapshot (*scope);
     EXPECT_EQ (image.getPixelAt (5, 5), juce::Colour (0xff000000));
-    expectColourNear (image.getPixelAt (6, scopeHeight / 2), juce::Colour (0xffd58cdf), 12, "software line");
+    expectColourNear (image.getPixelAt (60, scopeHeight / 2), juce::Colour (0xffd58cdf), 12, "software line");
 
     // A good source brings the shader back.
     scope->setFragmentShaderSource (WaveScope::getDefaultFragmentShader());
