@@ -7,6 +7,10 @@
 #define VIREO_FXSTRIP_HAS_EDITOR 0
 #endif
 
+#include "common/BoundedXml.h"
+#include "common/dsp/FiniteSamples.h"
+#include "common/RestoredParameterValues.h"
+
 #include <cmath>
 
 namespace
@@ -70,26 +74,33 @@ VireoFXStripAudioProcessor::VireoFXStripAudioProcessor()
     , chorus (std::make_unique<StChorusV3Global> (44100.0f))
     , delay (std::make_unique<TimeContinuousDelay>())
 {
-    cutoff = apvts.getRawParameterValue (Global::cutoffParamID);
-    resonance = apvts.getRawParameterValue (Global::resonanceParamID);
-    dark = apvts.getRawParameterValue (Global::darkParamID);
-    bright = apvts.getRawParameterValue (Global::brightParamID);
-    driveAmt = apvts.getRawParameterValue (Global::driveAmtParamID);
-    driveMode = apvts.getRawParameterValue (Global::odModeParamID);
-    delayAmt = apvts.getRawParameterValue (Global::delayAmtParamID);
-    delayLengthS = apvts.getRawParameterValue (Global::delayLengthSParamID);
-    delayLength = apvts.getRawParameterValue (Global::delayLengthParamID);
-    delaySync = apvts.getRawParameterValue (Global::delaySyncParamID);
-    reverbAmt = apvts.getRawParameterValue (Global::reverbAmtParamID);
-    reverbLength = apvts.getRawParameterValue (Global::reverbLengthParamID);
-    chorusAmt = apvts.getRawParameterValue (Global::chorusParamID);
-    speaker = apvts.getRawParameterValue (Global::speakerParamID);
-    mix = apvts.getRawParameterValue (Global::mixParamID);
-    vol = apvts.getRawParameterValue (Global::volParamID);
+    cutoff = rawParameter (Global::cutoffParamID);
+    resonance = rawParameter (Global::resonanceParamID);
+    dark = rawParameter (Global::darkParamID);
+    bright = rawParameter (Global::brightParamID);
+    driveAmt = rawParameter (Global::driveAmtParamID);
+    driveMode = rawParameter (Global::odModeParamID);
+    delayAmt = rawParameter (Global::delayAmtParamID);
+    delayLengthS = rawParameter (Global::delayLengthSParamID);
+    delayLength = rawParameter (Global::delayLengthParamID);
+    delaySync = rawParameter (Global::delaySyncParamID);
+    reverbAmt = rawParameter (Global::reverbAmtParamID);
+    reverbLength = rawParameter (Global::reverbLengthParamID);
+    chorusAmt = rawParameter (Global::chorusParamID);
+    speaker = rawParameter (Global::speakerParamID);
+    mix = rawParameter (Global::mixParamID);
+    vol = rawParameter (Global::volParamID);
 
     for (auto* param : getParameters())
         if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (param))
             apvts.addParameterListener (withId->paramID, this);
+}
+
+VireoFXStripAudioProcessor::RawParameter
+VireoFXStripAudioProcessor::rawParameter (const juce::String& id) const
+{
+    auto* parameter = apvts.getParameter (id);
+    return { apvts.getRawParameterValue (id), parameter->convertFrom0to1 (parameter->getDefaultValue()) };
 }
 
 VireoFXStripAudioProcessor::~VireoFXStripAudioProcessor()
@@ -195,7 +206,7 @@ void VireoFXStripAudioProcessor::prepareToPlay (double sampleRate, int samplesPe
     lowpass.reset();
 
     // The speaker settles at its switch position during preparation instead of fading in.
-    speakerUnit.setSwitch (speaker->load());
+    speakerUnit.setSwitch (speaker.load());
     speakerUnit.prepare (sampleRate, maxBlock, 2);
 
     // The speaker's convolution sits in the wet path; the dry copy waits for it.
@@ -228,9 +239,9 @@ void VireoFXStripAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer,
     if (preparedBlockSize <= 0 || numChannels == 0 || numSamples == 0)
         return;
 
-    chorus->setLevel (chorusAmt->load());
-    delay->setAmount (delayAmt->load());
-    reverbUnit.setCoefficients (reverbLength->load(), reverbAmt->load());
+    chorus->setLevel (chorusAmt.load());
+    delay->setAmount (delayAmt.load());
+    reverbUnit.setCoefficients (reverbLength.load(), reverbAmt.load());
 
     updateDelayTime();
 
@@ -251,43 +262,65 @@ void VireoFXStripAudioProcessor::processChunk (float* const* channels, int numCh
 {
     juce::dsp::AudioBlock<float> block (channels, (size_t) numChannels, (size_t) numSamples);
 
-    mixer.setWetMixProportion (juce::jlimit (0.0f, 1.0f, mix->load()));
+    // A sample that is not a number would stay in every recursive state it reaches: the host's input
+    // is cleaned first, and a unit that still produces one (from a state it took in earlier) is
+    // reset and its output silenced, so the chain is back to sound within the block.
+    FiniteSamples::replaceNonFinite (channels, numChannels, numSamples);
+    const auto settle = [&] (auto& unit)
+    {
+        if (!FiniteSamples::allFinite (channels, numChannels, numSamples))
+        {
+            unit.reset();
+            FiniteSamples::clear (channels, numChannels, numSamples);
+        }
+    };
+
+    mixer.setWetMixProportion (juce::jlimit (0.0f, 1.0f, mix.load()));
     mixer.pushDrySamples (block);
 
     hiLowCut.process (channels, numChannels, numSamples);
+    settle (hiLowCut);
 
-    drive.setParameters (driveAmt->load(), driveMode->load());
+    drive.setParameters (driveAmt.load(), driveMode.load());
     drive.process (channels, numChannels, numSamples);
+    settle (drive);
 
-    lowpass.setParameters (cutoff->load(), resonance->load());
+    lowpass.setParameters (cutoff.load(), resonance.load());
     lowpass.process (channels, numChannels, numSamples);
+    settle (lowpass);
 
-    shelves.setParameters (dark->load(), bright->load());
+    shelves.setParameters (dark.load(), bright.load());
     shelves.process (channels, numChannels, numSamples);
+    settle (shelves);
 
     block.multiplyBy (chainGain);
 
-    speakerUnit.setSwitch (speaker->load());
+    speakerUnit.setSwitch (speaker.load());
     speakerUnit.process (block);
+    settle (speakerUnit);
 
     delay->process (channels, numChannels, numSamples);
+    settle (*delay);
     reverbUnit.process (channels, numChannels, numSamples);
+    settle (reverbUnit);
     chorus->process (channels, numChannels, numSamples);
+    settle (*chorus);
 
     mixer.mixWetSamples (block);
+    settle (mixer);
 }
 
 void VireoFXStripAudioProcessor::updateDelayTime() noexcept
 {
     if (auto* host = getPlayHead(); host != nullptr && wrapperType != wrapperType_Standalone)
         if (const auto position = host->getPosition())
-            if (const auto hostBpm = position->getBpm())
+            if (const auto hostBpm = position->getBpm(); hostBpm.hasValue() && std::isfinite (*hostBpm))
                 bpm = juce::jlimit (minimumBpm, maximumBpm, (float) *hostBpm);
 
     // Without a tempo from the host the last known tempo stands; the free time never needs one.
-    const float lengthS = delayLengthS->load();
-    const float length = delayLength->load();
-    const float sync = delaySync->load();
+    const float lengthS = delayLengthS.load();
+    const float length = delayLength.load();
+    const float sync = delaySync.load();
 
     if (lengthS == lastDelayLengthS && length == lastDelayLength && sync == lastDelaySync && bpm == lastBpm)
         return;
@@ -301,7 +334,7 @@ void VireoFXStripAudioProcessor::updateDelayTime() noexcept
 
 void VireoFXStripAudioProcessor::applyOutputGain (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
-    const float volumeDb = vol->load();
+    const float volumeDb = vol.load();
 
     if (volumeDb != lastVolumeDb)
         buffer.applyGainRamp (0, numSamples, decibelsToGain (lastVolumeDb), decibelsToGain (volumeDb));
@@ -325,7 +358,7 @@ void VireoFXStripAudioProcessor::switchBypass()
 
     if (nowBypassed)
     {
-        savedMix = mix->load();
+        savedMix = mix.load();
         setMixAsGesture (0.0f);
     }
     else
@@ -370,25 +403,38 @@ void VireoFXStripAudioProcessor::getStateInformation (juce::MemoryBlock& destDat
 
 void VireoFXStripAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    // Damaged, foreign or hostile data (too large, deeply nested, entity declarations, wrong root)
+    // changes nothing.
+    const auto xml = BoundedXml::unpackBinary (data, sizeInBytes, maxStateBytes);
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (stateType))
         return;
 
+    // A size that is not a number keeps the current one; others are limited to the editor's range.
     if (auto* legacySize = xml->getChildByAttribute ("id", sizeAttribute))
     {
-        editorSize = (float) (legacySize->getDoubleAttribute ("value") * legacySizeScale);
+        if (const auto size = RestoredParameterValues::parseNumber (legacySize->getStringAttribute ("value")))
+            editorSize = limitEditorSize ((float) (*size * legacySizeScale));
         xml->removeChildElement (legacySize, true);
         xml->setAttribute (sizeAttribute, (double) editorSize);
     }
     else if (xml->hasAttribute (sizeAttribute))
     {
-        editorSize = (float) xml->getDoubleAttribute (sizeAttribute);
+        if (const auto size = RestoredParameterValues::parseNumber (xml->getStringAttribute (sizeAttribute)))
+            editorSize = limitEditorSize ((float) *size);
     }
+
+    // Values that are not numbers or lie outside their parameter's range keep the current value.
+    RestoredParameterValues::keepCurrentWhereInvalid (*xml, apvts);
 
     // The tree keeps its own type even when the stored tag differs in letter case.
     juce::ValueTree restored (apvts.state.getType());
     restored.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
     apvts.replaceState (restored);
+}
+
+float VireoFXStripAudioProcessor::limitEditorSize (float size) noexcept
+{
+    return std::isfinite (size) ? juce::jlimit (minimumEditorSize, 1.0f, size) : editorSize;
 }
 
 //==================================================================================================

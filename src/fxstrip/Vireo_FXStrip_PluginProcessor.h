@@ -14,6 +14,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <memory>
 
 // IDs of the effect plug-in's sixteen host parameters. The processor and its editor both address
@@ -62,6 +63,10 @@ public:
     static constexpr float chorusSlowTravel = 2.44f;
     // Echo recirculation set at every preparation.
     static constexpr float delayFeedback = 0.99f;
+    // Largest state accepted; a state is about 2 kB.
+    static constexpr int maxStateBytes = 1 << 20;
+    // The editor's smallest scale (850 of its 1700 design width); the largest is 1.
+    static constexpr float minimumEditorSize = 0.5f;
 
     VireoFXStripAudioProcessor();
     ~VireoFXStripAudioProcessor() override;
@@ -98,7 +103,9 @@ public:
     // framework's binary envelope: "VC2!", a 32-bit little-endian text length, the text, a zero byte.
     void getStateInformation (juce::MemoryBlock& destData) override;
     // Restores what getStateInformation wrote (and the older layout that kept the size as a
-    // parameter child "SIZE" in tenths). Anything else is ignored.
+    // parameter child "SIZE" in tenths). Anything else is ignored: data that is not our state,
+    // too large or not plain XML changes nothing; a parameter value that is not a finite number in
+    // its range keeps the current value; the size is limited to the editor's range.
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================================
@@ -129,10 +136,26 @@ private:
     void updateDelayTime() noexcept;
     void applyOutputGain (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void setMixAsGesture (float plainValue);
+    float limitEditorSize (float size) noexcept;
+
+    // The raw (atomic) value of a parameter as the processing reads it: a value that is not a finite
+    // number (a host can send one) reads as the parameter's default, so it never reaches the units.
+    struct RawParameter
+    {
+        std::atomic<float>* value = nullptr;
+        float fallback = 0.0f;
+
+        float load() const noexcept
+        {
+            const float v = value->load();
+            return std::isfinite (v) ? v : fallback;
+        }
+    };
+    RawParameter rawParameter (const juce::String& id) const;
 
     // Raw values of the sixteen parameters, in host order.
-    std::atomic<float>*cutoff, *resonance, *dark, *bright, *driveAmt, *driveMode, *delayAmt, *delayLengthS,
-        *delayLength, *delaySync, *reverbAmt, *reverbLength, *chorusAmt, *speaker, *mix, *vol;
+    RawParameter cutoff, resonance, dark, bright, driveAmt, driveMode, delayAmt, delayLengthS, delayLength,
+        delaySync, reverbAmt, reverbLength, chorusAmt, speaker, mix, vol;
 
     juce::dsp::DryWet<float> mixer;
     std::unique_ptr<StChorusV3Global> chorus;

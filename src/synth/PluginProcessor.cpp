@@ -1,6 +1,7 @@
 #include "synth/PluginProcessor.h"
 
 #include "common/Global.h"
+#include "common/RestoredParameterValues.h"
 #include "synth/engine/SynthVoice.h"
 #include "synth/engine/VireoSynthesiser.h"
 #include "synth/presets/DataFolders.h"
@@ -415,9 +416,9 @@ void TestSynthAudioProcessor::timerCallback()
 }
 
 //==================================================================================================
-bool TestSynthAudioProcessor::loadState (const juce::File& presetFile)
+bool TestSynthAudioProcessor::loadState (const juce::File& presetFile, juce::String* whyNot)
 {
-    const auto entries = PresetReader::readEntries (presetFile);
+    const auto entries = PresetReader::readEntries (presetFile, whyNot);
     if (!entries.has_value())
         return false;
 
@@ -554,6 +555,7 @@ void TestSynthAudioProcessor::setStateInformation (const void* data, int sizeInB
 
     auto fields = getHostStateFields();
     HostState::restore (*xml, fields, juce::File (Global::presetPathBase), apvts.copyState());
+    RestoredParameterValues::keepCurrentWhereInvalid (*xml, apvts);
     setHostStateFields (fields);
     apvts.replaceState (juce::ValueTree::fromXml (*xml));
 

@@ -69,8 +69,9 @@ public:
     // Loads a preset file: the parameters (except the output level) with host notification, the
     // nine other settings through the open editor or, without one, straight into the processor,
     // and the file becomes the current preset. Returns false and changes nothing when the file is
-    // missing, a folder, too large or not a preset. Message thread.
-    bool loadState (const juce::File& presetFile);
+    // missing, not a regular file, too large or not a preset; whyNot then receives a short reason.
+    // Message thread.
+    bool loadState (const juce::File& presetFile, juce::String* whyNot = nullptr);
 
     // Writes the current sound to a preset file ("&" in the file name becomes "and"; "#", "$" and
     // double quotes are dropped), replacing the file in one step. The current preset does not

@@ -5,7 +5,8 @@
 //   VireoFXStripHost vst3 <path of "Vireo FX Strip.vst3"> <reference folder>
 //       Scans and loads the VST3 bundle, checks its identity and parameter list, plays every case
 //       and checks the output; then saves the state through the VST3 interface, restores it into
-//       a fresh instance and checks that one plays the same.
+//       a fresh instance and checks that one plays the same; then restores damaged and hostile
+//       states through the VST3 interface and checks that none moves a parameter.
 //   VireoFXStripHost lv2 <lv2file program> <shim library> <path of "Vireo FX Strip.lv2">
 //                        <reference folder> <URI>
 //       Checks that the bundle declares the plug-in under its URI, runs every LV2 case through the
@@ -18,9 +19,11 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cmath>
 #include <iostream>
 #include <optional>
 
+#include "helpers/HostileInputs.h"
 #include "helpers/TestPlayHead.h"
 
 namespace
@@ -217,6 +220,75 @@ void checkIdentity (const juce::PluginDescription& d, juce::AudioPluginInstance&
                "drive mode reads \"" + params[5]->getCurrentValueAsText() + "\"");
 }
 
+// The plug-in's state as a host hands it over through the VST3 interface: the framework's host keeps
+// the component's state base64-coded inside its own XML envelope.
+juce::MemoryBlock hostStateAround (const juce::MemoryBlock& componentState)
+{
+    juce::XmlElement head ("VST3PluginState");
+    head.createNewChildElement ("IComponent")->addTextElement (componentState.toBase64Encoding());
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (head, block);
+    return block;
+}
+
+// Damaged and hostile states restored through the VST3 interface change no parameter, and the
+// plug-in then plays finite sound.
+void checkHostileStates (juce::AudioPluginFormat& format, const juce::PluginDescription& description,
+                         const Settings& settings, const std::optional<juce::AudioBuffer<float>>& input)
+{
+    auto plugin = instantiate (format, description, settings);
+    if (plugin == nullptr || !input)
+    {
+        fail ("hostile states: no instance or no input");
+        return;
+    }
+    const auto& params = plugin->getParameters();
+    for (int i = 0; i < juce::jmin (16, params.size()); ++i)
+        params[i]->setValueNotifyingHost (0.25f + 0.03f * (float) i);
+
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    const auto head = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    juce::MemoryBlock component;
+    if (head == nullptr || head->getChildByName ("IComponent") == nullptr ||
+        !component.fromBase64Encoding (head->getChildByName ("IComponent")->getAllSubText()) ||
+        component.getSize() <= 9)
+    {
+        fail ("hostile states: the plug-in's own state is not where the host keeps it");
+        return;
+    }
+    const auto textLength =
+        (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (component.getData(), 4));
+    const auto valid = juce::String::fromUTF8 (static_cast<const char*> (component.getData()) + 8,
+                                               juce::jmin (textLength, (int) component.getSize() - 8));
+
+    auto inputs = testhelpers::hostileXml (valid, testhelpers::binaryXmlEnvelope);
+    for (auto& extreme : testhelpers::extremeValues (valid, testhelpers::binaryXmlEnvelope))
+        inputs.push_back (extreme);
+
+    std::vector<float> before;
+    for (auto* param : params)
+        before.push_back (param->getValue());
+
+    for (const auto& hostile : inputs)
+    {
+        const auto block = hostStateAround (hostile.bytes);
+        plugin->setStateInformation (block.getData(), (int) block.getSize());
+        for (int i = 0; i < juce::jmin (16, params.size()); ++i)
+            check (params[i]->getValue() == before[(size_t) i],
+                   "hostile state \"" + hostile.label + "\" moved parameter " + juce::String (i) + " to " +
+                       juce::String (params[i]->getValue()));
+    }
+
+    const auto output = play (*plugin, settings, *input);
+    bool finite = true;
+    for (int ch = 0; ch < output.getNumChannels(); ++ch)
+        for (int i = 0; i < output.getNumSamples(); ++i)
+            finite = finite && std::isfinite (output.getSample (ch, i));
+    check (finite, "after the hostile states the output holds samples that are not numbers");
+    std::cout << "hostile states (VST3): " << inputs.size() << " refused or kept, output finite\n";
+}
+
 int checkVst3 (const juce::File& bundle, const juce::File& folder)
 {
     if (!bundle.exists())
@@ -292,6 +364,10 @@ int checkVst3 (const juce::File& bundle, const juce::File& folder)
                  defaultTolerance);
     }
 
+    if (!cases.isEmpty())
+        checkHostileStates (
+            format, description, readSettings (cases.getFirst()),
+            readWav (folder.getChildFile (cases.getFirst().getFileNameWithoutExtension() + "-input.wav")));
     return failures == 0 ? 0 : 1;
 }
 

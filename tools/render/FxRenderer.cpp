@@ -8,6 +8,7 @@
 #include "render/ToolConsole.h"
 #include "render/WavFileOutput.h"
 
+#include "common/BoundedXml.h"
 #include "fxstrip/Vireo_FXStrip_PluginProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -33,6 +34,28 @@ juce::String plainText (float value)
 {
     // Up to four decimals, without trailing zeros: 18000, 0.25, -2.2.
     return juce::String (value, 4).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+}
+
+// The bytes of a saved strip state, read and checked through the strip's bounded reader.
+juce::Result readState (const juce::File& file, juce::MemoryBlock& data)
+{
+    if (auto readable = InputFiles::checkReadable (file, "state file"); readable.failed())
+        return readable;
+
+    const auto path = file.getFullPathName();
+    juce::String whyNot;
+    auto bytes = BoundedXml::readFile (file, VireoFXStripAudioProcessor::maxStateBytes, &whyNot);
+    if (!bytes.has_value())
+        return juce::Result::fail (path + " is not a Vireo FX Strip state (" + whyNot + ")");
+    const auto xml = BoundedXml::unpackBinary (bytes->getData(), (int) bytes->getSize(),
+                                               VireoFXStripAudioProcessor::maxStateBytes, &whyNot);
+    if (xml == nullptr)
+        return juce::Result::fail (path + " is not a Vireo FX Strip state (" + whyNot + ")");
+    if (!xml->getTagName().equalsIgnoreCase (VireoFXStripAudioProcessor::stateType))
+        return juce::Result::fail (path + " is not a Vireo FX Strip state (it holds " + xml->getTagName() +
+                                   ")");
+    data = std::move (*bytes);
+    return juce::Result::ok();
 }
 
 // Applies one "--set ID=value" in the parameter's own units, as a host would set it.
@@ -157,6 +180,13 @@ int FxRenderer::run()
     // The strip, with the user's settings applied before it is prepared, as a host restores a
     // project before playing it.
     VireoFXStripAudioProcessor processor;
+    if (options.state != juce::File())
+    {
+        juce::MemoryBlock state;
+        if (auto read = readState (options.state, state); read.failed())
+            return ToolConsole::fail (read.getErrorMessage(), ToolConsole::exitFailure);
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+    }
     for (const auto& [id, value] : options.parameterSettings)
         if (auto applied = applySetting (processor, id, value); applied.failed())
             return ToolConsole::fail (applied.getErrorMessage(), ToolConsole::exitUsage);

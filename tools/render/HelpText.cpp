@@ -40,6 +40,9 @@ Effect strip options
 Common options
   --out FILE         WAV file to write (required); it appears only when the render
                      has finished: a failed or interrupted render leaves no file
+  --state FILE       start from a saved plug-in state (the data a host keeps in its
+                     project for Vireo, or for the strip with --fx); --preset and
+                     --set are applied on top of it
   --bits N           16 or 24 (integer) or 32 (float) bits per sample (default 24)
   --block N          samples per processing block, 1..8192 (default 512)
   --tail DUR         extra time rendered after the last note or after the input, so

@@ -5,7 +5,7 @@
 class InterruptFlag
 {
 public:
-    // Catches SIGINT, SIGTERM and SIGHUP from now on.
+    // Catches SIGINT, SIGTERM and SIGHUP from now on; a second one ends the program at once.
     static void install();
     // True once one of them arrived.
     static bool raised() noexcept;

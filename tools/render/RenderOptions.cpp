@@ -86,7 +86,7 @@ juce::Result RenderOptions::parse (const juce::StringArray& arguments, RenderOpt
     // Options that take a value, and the ones that belong to one mode only.
     static const juce::StringArray valueOptions{ "--preset", "--midi", "--notes", "--length", "--velocity",
                                                  "--tempo",  "--in",   "--out",   "--rate",   "--block",
-                                                 "--bits",   "--tail", "--set" };
+                                                 "--bits",   "--tail", "--set",   "--state" };
     static const juce::StringArray flagOptions{ "--fx", "--help", "-h" };
     static const juce::StringArray synthOnly{ "--preset", "--midi",     "--notes",
                                               "--length", "--velocity", "--rate" };
@@ -134,7 +134,7 @@ juce::Result RenderOptions::parse (const juce::StringArray& arguments, RenderOpt
         }
         given.insert (name);
 
-        if (name == "--preset" || name == "--midi" || name == "--in" || name == "--out")
+        if (name == "--preset" || name == "--midi" || name == "--in" || name == "--out" || name == "--state")
         {
             if (value.trim().isEmpty())
                 return juce::Result::fail ("option " + name + " needs a file name");
@@ -145,6 +145,8 @@ juce::Result RenderOptions::parse (const juce::StringArray& arguments, RenderOpt
                 options.midi = file;
             else if (name == "--in")
                 options.input = file;
+            else if (name == "--state")
+                options.state = file;
             else
                 options.output = file;
         }
@@ -263,7 +265,7 @@ juce::Result RenderOptions::parse (const juce::StringArray& arguments, RenderOpt
     if (!options.output.hasFileExtension ("wav;wave"))
         return juce::Result::fail ("the output file must end in .wav: " + options.output.getFullPathName());
 
-    for (const auto& source : { options.preset, options.midi, options.input })
+    for (const auto& source : { options.preset, options.midi, options.input, options.state })
         if (source != juce::File() && source == options.output)
             return juce::Result::fail ("the output would overwrite an input file: " +
                                        options.output.getFullPathName());

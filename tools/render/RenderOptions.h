@@ -51,6 +51,7 @@ public:
     juce::String notes; // synth: note list of --notes ("C4 E4 G4 | F4 A4 C5"), empty when not given
     juce::File input;   // fx: WAV file to process
     juce::File output;  // WAV file to write
+    juce::File state;   // saved plug-in state to start from (the data a host keeps in its project)
 
     double noteLength = defaultNoteLength; // seconds each chord of --notes is held
     int velocity = defaultVelocity;        // 1..127, for --notes

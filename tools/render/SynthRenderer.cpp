@@ -9,7 +9,10 @@
 #include "render/ToolConsole.h"
 #include "render/WavFileOutput.h"
 
+#include "common/BoundedXml.h"
 #include "synth/PluginProcessor.h"
+#include "synth/presets/HostState.h"
+#include "synth/presets/PresetReader.h"
 
 #include <cmath>
 
@@ -20,6 +23,39 @@ constexpr int outputChannels = 2; // the instrument's "Output" bus is stereo
 juce::int64 toSamples (double seconds, double sampleRate)
 {
     return (juce::int64) std::llround (seconds * sampleRate);
+}
+
+// The file is a synthesizer preset: the instrument's own bounded reader takes it (a regular file, not
+// too large, plain XML within the reader's limits, PARAM entries in it). The preset loader
+// itself is silent about files it cannot use, so this is the place to say why.
+juce::Result checkPreset (const juce::File& file)
+{
+    if (auto readable = InputFiles::checkReadable (file, "preset"); readable.failed())
+        return readable;
+
+    const auto path = file.getFullPathName();
+    juce::String whyNot;
+    const auto entries = PresetReader::readEntries (file, &whyNot);
+    if (!entries.has_value())
+        return juce::Result::fail (path + " is not a Vireo preset (" + whyNot + ")");
+    return juce::Result::ok();
+}
+
+// The bytes of a saved synthesizer state, read through the instrument's bounded reader.
+juce::Result readState (const juce::File& file, juce::MemoryBlock& data)
+{
+    if (auto readable = InputFiles::checkReadable (file, "state file"); readable.failed())
+        return readable;
+
+    const auto path = file.getFullPathName();
+    juce::String whyNot;
+    auto bytes = BoundedXml::readFile (file, HostState::maxStateBytes, &whyNot);
+    if (!bytes.has_value())
+        return juce::Result::fail (path + " is not a Vireo state (" + whyNot + ")");
+    if (HostState::unpack (bytes->getData(), (int) bytes->getSize(), &whyNot) == nullptr)
+        return juce::Result::fail (path + " is not a Vireo state (" + whyNot + ")");
+    data = std::move (*bytes);
+    return juce::Result::ok();
 }
 } // namespace
 
@@ -48,8 +84,13 @@ int SynthRenderer::run()
     }
 
     if (options.preset != juce::File())
-        if (auto preset = InputFiles::checkPreset (options.preset); preset.failed())
+        if (auto preset = checkPreset (options.preset); preset.failed())
             return ToolConsole::fail (preset.getErrorMessage(), ToolConsole::exitFailure);
+
+    juce::MemoryBlock state;
+    if (options.state != juce::File())
+        if (auto read = readState (options.state, state); read.failed())
+            return ToolConsole::fail (read.getErrorMessage(), ToolConsole::exitFailure);
 
     const double sampleRate = options.sampleRate;
     const int blockSize = options.blockSize;
@@ -62,6 +103,10 @@ int SynthRenderer::run()
     // The instrument, set up the way a host sets it up before playing.
     TestSynthAudioProcessor processor;
     RenderPlayHead playHead (score.tempoMap, sampleRate);
+    // A saved state comes first, as a host restores its project before playing (it replaces the
+    // start-up preset).
+    if (state.getSize() > 0)
+        processor.setStateInformation (state.getData(), (int) state.getSize());
     processor.setNonRealtime (true);
     processor.setPlayHead (&playHead);
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
@@ -69,7 +114,15 @@ int SynthRenderer::run()
 
     // The first preparation loads the instrument's start-up preset; the user's comes after it.
     if (options.preset != juce::File())
-        processor.loadState (options.preset);
+    {
+        // The check above makes this rare (the file changed in between), but a preset that did not
+        // load must never be rendered as the start-up sound.
+        juce::String whyNot;
+        if (!processor.loadState (options.preset, &whyNot))
+            return ToolConsole::fail (options.preset.getFullPathName() + " could not be loaded (" + whyNot +
+                                          ")",
+                                      ToolConsole::exitFailure);
+    }
 
     // The start-up output dip covers sound switches while playing; a render starts with the sound.
     processor.fadeRequested = false;

@@ -17,3 +17,10 @@ StChorusV3::StChorusV3 (float sr, float lfoStart, float increment)
 {
     writeIndex = (int) buffer.size() - 1;
 }
+
+void StChorusV3::reset() noexcept
+{
+    std::fill (buffer.begin(), buffer.end(), 0.0f);
+    interpolatorMemory = 0.0f;
+    toneMemory = 0.0f;
+}

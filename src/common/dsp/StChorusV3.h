@@ -58,6 +58,9 @@ public:
         return z;
     }
 
+    // Silences the ring and the filter memories (the LFO keeps its place). No allocation.
+    void reset() noexcept;
+
     // Samples in the ring: 2 x floor(7 ms x sampleRate).
     int getBufferSize() const noexcept { return (int) buffer.size(); }
 

@@ -39,6 +39,19 @@ void StChorusV3Global::settle() noexcept
     chaosSmoother.setCurrentAndTargetValue (chaos);
 }
 
+void StChorusV3Global::reset() noexcept
+{
+    for (auto& voice : voices)
+        voice.reset();
+    for (auto* filter : { &dcLeft1, &dcRight1, &dcLeft2, &dcRight2, &highPassLeft, &highPassRight })
+        *filter = OnePoleHighPass{};
+    lowPassLeft = lowPassRight = 0.0f;
+
+    // The targets are finite (the owner's values); the ramps jump there.
+    levelSmoother.setCurrentAndTargetValue (std::isfinite (level) ? level : 0.0f);
+    chaosSmoother.setCurrentAndTargetValue (std::isfinite (chaos) ? chaos : 0.0f);
+}
+
 void StChorusV3Global::setLfoIncrements (float voice1, float voice2, float voice3, float voice4) noexcept
 {
     voices[0].setLfoIncrement (voice1);

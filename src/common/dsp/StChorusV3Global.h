@@ -55,6 +55,10 @@ public:
     // Channels beyond the second are left alone.
     void process (float* const* channels, int numChannels, int numSamples) noexcept;
 
+    // Silences the voices and the widening filters and lets the level and chaos ramps arrive at
+    // their targets. No allocation; audio thread.
+    void reset() noexcept;
+
     // True once a block has run the chorus.
     bool hasRun() const noexcept { return active; }
 

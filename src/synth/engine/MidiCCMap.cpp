@@ -1,5 +1,9 @@
 #include "synth/engine/MidiCCMap.h"
 
+#include "common/AtomicFileWriter.h"
+#include "common/BoundedXml.h"
+
+#include <cmath>
 #include <limits>
 
 MidiCCMap::MidiCCMap() noexcept
@@ -36,8 +40,10 @@ void MidiCCMap::fromText (const juce::String& text)
         // Missing lines and lines without the separator read as 0 (controller 0), as the file
         // format has always done; only a missing file leaves entries unassigned.
         const juce::String line = i < lines.size() ? lines[i] : juce::String();
-        const auto value =
-            line.fromFirstOccurrenceOf (" : ", false, false).removeCharacters (";").getDoubleValue();
+        // A value that is not a finite number ("nan", "inf") reads like one that does not parse.
+        auto value = line.fromFirstOccurrenceOf (" : ", false, false).removeCharacters (";").getDoubleValue();
+        if (!std::isfinite (value))
+            value = 0.0;
         const auto limited = juce::jlimit ((double) std::numeric_limits<int>::min(),
                                            (double) std::numeric_limits<int>::max(), value);
         set (i, (int) limited);
@@ -57,10 +63,13 @@ juce::String MidiCCMap::toText() const
 
 bool MidiCCMap::readFile (const juce::File& file)
 {
-    if (!file.existsAsFile())
+    // Only a regular file of a sensible size: a pipe would block the start of the program and a huge
+    // file would cost seconds and gigabytes for 127 short lines.
+    const auto text = BoundedXml::readTextFile (file, maxFileBytes);
+    if (!text.has_value())
         return false;
 
-    fromText (file.loadFileAsString());
+    fromText (*text);
     return true;
 }
 
@@ -69,25 +78,7 @@ bool MidiCCMap::writeFile (const juce::File& file) const
     if (!file.getParentDirectory().createDirectory())
         return false;
 
-    // Write beside the target and rename over it: the map on disk is always either the old one or
+    // Written beside the target and renamed over it: the map on disk is always either the old one or
     // the complete new one.
-    juce::TemporaryFile temporary (file);
-    const auto text = toText();
-
-    {
-        juce::FileOutputStream stream (temporary.getFile());
-
-        if (!stream.openedOk())
-            return false;
-
-        if (!stream.write (text.toRawUTF8(), text.getNumBytesAsUTF8()))
-            return false;
-
-        stream.flush();
-
-        if (stream.getStatus().failed())
-            return false;
-    }
-
-    return temporary.overwriteTargetFileWithTemporary();
+    return AtomicFileWriter::replaceWithText (file, toText());
 }

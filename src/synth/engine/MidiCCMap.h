@@ -31,7 +31,11 @@ public:
     // The file text: 127 lines "i : value;" ending in CR LF.
     juce::String toText() const;
 
-    // Reads the map file; a missing file (or a folder) leaves the map unchanged. Returns true if read.
+    // Largest map file read; the file holds about 1.6 kB.
+    static constexpr juce::int64 maxFileBytes = 64 * 1024;
+
+    // Reads the map file; a missing file, a folder, anything but a regular file (a pipe would block)
+    // and a file larger than maxFileBytes leave the map unchanged. Returns true if read.
     bool readFile (const juce::File& file);
     // Writes the map file through a temporary file in the same folder that then replaces it, so a
     // crash never leaves a half-written map. Creates missing folders. Returns false on failure.

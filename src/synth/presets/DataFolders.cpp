@@ -1,7 +1,8 @@
 #include "synth/presets/DataFolders.h"
 
+#include "common/AtomicFileWriter.h"
+#include "common/BoundedXml.h"
 #include "common/Global.h"
-#include "synth/presets/AtomicFileWriter.h"
 
 namespace
 {
@@ -14,11 +15,10 @@ const juce::String redTagColour{ "FFEB3535" };
 // The small settings files hold a few characters; anything larger is not ours.
 constexpr juce::int64 maxSmallFileBytes = 64;
 
+// Only regular files (a pipe would block the caller); anything larger than the cap reads as missing.
 juce::String readSmallFile (const juce::File& file)
 {
-    if (!file.existsAsFile() || file.getSize() > maxSmallFileBytes)
-        return {};
-    return file.loadFileAsString();
+    return BoundedXml::readTextFile (file, maxSmallFileBytes).value_or (juce::String());
 }
 } // namespace
 

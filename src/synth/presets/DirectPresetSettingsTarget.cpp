@@ -10,27 +10,37 @@ DirectPresetSettingsTarget::DirectPresetSettingsTarget (float& chorusAmount, flo
 }
 
 // The values land where the editor's controls would put them: the LFO-fade and chorus controls are
-// positions 0..1, the chaos control's range ends at 0.65.
+// positions 0..1, the chaos control's range ends at 0.65, the arpeggiator's switches are on or off
+// and its division, pattern and range controls have steps.
 void DirectPresetSettingsTarget::setPresetLfoFade (float value)
 {
-    lfoFade = juce::jlimit (0.0f, 1.0f, value);
+    lfoFade = PresetSettings::limitContinuous (value, 0.0f, 1.0f, lfoFade);
 }
 void DirectPresetSettingsTarget::setPresetChaos (float value)
 {
-    chaos = juce::jlimit (0.0f, maxChaos, value);
+    chaos = PresetSettings::limitContinuous (value, 0.0f, maxChaos, chaos);
 }
 void DirectPresetSettingsTarget::setPresetChorus (float value)
 {
-    chorus = juce::jlimit (0.0f, 1.0f, value);
+    chorus = PresetSettings::limitContinuous (value, 0.0f, 1.0f, chorus);
 }
 
 void DirectPresetSettingsTarget::updateArp (float isOn, float speedSync, float sync, float speed,
                                             float pattern, float range)
 {
+    const auto& now = arpeggiator.getControls();
+    isOn = PresetSettings::limitSwitch (isOn, now.isOn.load());
+    speedSync = PresetSettings::limitStep (speedSync, PresetSettings::minSpeedSync,
+                                           PresetSettings::maxSpeedSync, now.speedSync.load());
+    sync = PresetSettings::limitSwitch (sync, now.sync.load());
+    speed = PresetSettings::limitContinuous (speed, 0.0f, 1.0f, now.speed.load());
+    pattern = PresetSettings::limitStep (pattern, 0.0f, PresetSettings::maxPattern, now.pattern.load());
+    range = PresetSettings::limitStep (range, 0.0f, PresetSettings::maxRange, now.range.load());
+
     // The setters raise the arpeggiator's bookkeeping flags. Switching on or off sends a burst of
     // note-offs with the next block, so it is only done when the switch really changes: a preset
     // loaded just before a key is pressed must not cut that key.
-    if (arpeggiator.getControls().isOn.load() != isOn)
+    if (now.isOn.load() != isOn)
         arpeggiator.setOn (isOn);
     arpeggiator.setSpeedSync (speedSync);
     arpeggiator.setSync (sync);

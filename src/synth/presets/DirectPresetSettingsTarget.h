@@ -1,6 +1,7 @@
 #pragma once
 
 #include "synth/arpeggiator/Arpeggiator.h"
+#include "synth/presets/PresetSettings.h"
 #include "synth/presets/PresetSettingsTarget.h"
 
 // Applies a preset's non-parameter settings straight to the processor's values when no editor is
@@ -15,7 +16,7 @@ public:
                                 Arpeggiator& arp);
 
     // Upper end of the chaos control's range.
-    static constexpr float maxChaos = 0.65f;
+    static constexpr float maxChaos = PresetSettings::maxChaos;
 
     void setPresetLfoFade (float value) override;
     void setPresetChaos (float value) override;

@@ -1,17 +1,18 @@
 #include "synth/presets/HostState.h"
 
+#include "common/BoundedXml.h"
 #include "common/Global.h"
-#include "synth/presets/BoundedXml.h"
 
 #include <cmath>
 #include <limits>
 
 namespace
 {
-constexpr juce::uint32 binaryXmlMagic = 0x21324356; // the framework's copyXmlToBinary mark
-constexpr int headerBytes = 8;                      // magic and length
-constexpr double oldSizeScale = 0.1;                // older versions stored the editor size x 10
-constexpr int oldThemeCount = 3;                    // themes before the version mark existed
+constexpr double oldSizeScale = 0.1;            // older versions stored the editor size x 10
+constexpr int oldThemeCount = 3;                // themes before the version mark existed
+constexpr int maxTheme = 4;                     // five themes
+constexpr int maxCcMode = 2;                    // off, default, custom
+constexpr float minGuiScale = 838.0f / 2174.0f; // the editor's smallest width over its design width
 
 const juce::String versionKey{ "VERSION_NUMB" };
 const juce::String treeType{ "Parameters" };      // the parameter tree's type
@@ -134,23 +135,17 @@ void HostState::write (const juce::ValueTree& parameterState, const Fields& fiel
     juce::AudioProcessor::copyXmlToBinary (*createXml (parameterState, fields), destination);
 }
 
-std::unique_ptr<juce::XmlElement> HostState::unpack (const void* data, int sizeInBytes)
+std::unique_ptr<juce::XmlElement> HostState::unpack (const void* data, int sizeInBytes, juce::String* whyNot)
 {
-    if (data == nullptr || sizeInBytes <= headerBytes || sizeInBytes > maxStateBytes)
+    auto xml = BoundedXml::unpackBinary (data, sizeInBytes, maxStateBytes, whyNot);
+    if (xml == nullptr)
         return nullptr;
-    if (juce::ByteOrder::littleEndianInt (data) != binaryXmlMagic)
+    if (!xml->getTagName().equalsIgnoreCase (treeType))
+    {
+        if (whyNot != nullptr)
+            *whyNot = "it holds " + xml->getTagName() + ", not " + treeType;
         return nullptr;
-
-    // The stored length counts the text without its terminating zero; a blob shorter than the
-    // length it announces has been cut and is not used.
-    const auto textLength = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    if (textLength == 0 || textLength > (juce::uint32) (sizeInBytes - headerBytes))
-        return nullptr;
-
-    const auto* text = static_cast<const char*> (data) + headerBytes;
-    auto xml = BoundedXml::parse (juce::String::fromUTF8 (text, (int) textLength));
-    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (treeType))
-        return nullptr;
+    }
     xml->setTagName (treeType); // older states wrote the tag in lower case
     return xml;
 }
@@ -211,6 +206,16 @@ void HostState::restore (juce::XmlElement& state, Fields& fields, const juce::Fi
     readFloat (state.getStringAttribute ("ARP_SPEEDSYNC", "0"), s.arpSpeedSync);
     readFloat (state.getStringAttribute ("ARP_PATTERN", "0"), s.arpPattern);
     readFloat (state.getStringAttribute ("ARP_RANGE", "0"), s.arpRange);
+
+    // Every setting is limited to what its control allows: a damaged state must neither drive the
+    // effects past their design range nor select a mode, theme or step that does not exist.
+    s = s.limitedToControls();
+    fields.velocityMode = juce::jlimit (0, 1, fields.velocityMode);
+    fields.ccMode = juce::jlimit (0, maxCcMode, fields.ccMode);
+    fields.colourTheme = juce::jlimit (0, maxTheme, fields.colourTheme);
+    fields.sidechainOn = juce::jlimit (0, 1, fields.sidechainOn);
+    if (fields.guiScale != 0.0f) // 0 stands for "no size stored" and becomes the full size
+        fields.guiScale = juce::jlimit (minGuiScale, 1.0f, fields.guiScale);
 
     keepValuesThatAreNotNumbers (state, currentParameters);
 

@@ -39,8 +39,11 @@ public:
                        juce::MemoryBlock& destination);
 
     // The element packed in a blob, or null when the magic, the length or the text is wrong, the
-    // blob is larger than maxStateBytes, or the root tag is not "Parameters" (any letter case).
-    static std::unique_ptr<juce::XmlElement> unpack (const void* data, int sizeInBytes);
+    // blob is larger than maxStateBytes, the text is refused by the bounded XML reader (nesting,
+    // element count, entity declarations), or the root tag is not "Parameters" (any letter case).
+    // whyNot, when given, receives a short reason.
+    static std::unique_ptr<juce::XmlElement> unpack (const void* data, int sizeInBytes,
+                                                     juce::String* whyNot = nullptr);
 
     // Takes the settings out of an unpacked element into fields (values missing from the state
     // read as 0 or empty; values that are not finite numbers keep the field's value) and prepares

@@ -1,6 +1,6 @@
 #include "synth/presets/PresetReader.h"
 
-#include "synth/presets/BoundedXml.h"
+#include "common/BoundedXml.h"
 
 #include <cmath>
 
@@ -66,27 +66,29 @@ std::optional<float> finite (float value, float scale = 1.0f)
 } // namespace
 
 //==================================================================================================
-std::optional<std::vector<PresetReader::Entry>> PresetReader::readEntries (const juce::File& file)
+std::optional<std::vector<PresetReader::Entry>> PresetReader::readEntries (const juce::File& file,
+                                                                           juce::String* whyNot)
 {
-    if (file.getFullPathName().isEmpty())
-        return std::nullopt;
-    const auto text = BoundedXml::readTextFile (file, maxFileBytes);
+    const auto text = BoundedXml::readTextFile (file, maxFileBytes, whyNot);
     if (!text.has_value())
         return std::nullopt;
-    return parseEntries (*text);
+    return parseEntries (*text, whyNot);
 }
 
-std::optional<std::vector<PresetReader::Entry>> PresetReader::parseEntries (const juce::String& text)
+std::optional<std::vector<PresetReader::Entry>> PresetReader::parseEntries (const juce::String& text,
+                                                                            juce::String* whyNot)
 {
-    const auto root = BoundedXml::parse (text);
+    const auto root = BoundedXml::parse (text, whyNot);
     if (root == nullptr)
         return std::nullopt;
 
     std::vector<Entry> entries;
+    bool hasParamElement = false;
     for (auto* element : root->getChildIterator())
     {
         if (!element->getTagName().equalsIgnoreCase ("PARAM"))
             continue;
+        hasParamElement = true;
 
         // Attributes are taken by position, not by name.
         Entry entry;
@@ -105,6 +107,15 @@ std::optional<std::vector<PresetReader::Entry>> PresetReader::parseEntries (cons
             continue;
         }
         entries.push_back (entry);
+    }
+
+    // XML without a single entry is some other document; loading it would reset the settings that
+    // a preset without their entries resets.
+    if (!hasParamElement)
+    {
+        if (whyNot != nullptr)
+            *whyNot = "it holds no PARAM entries";
+        return std::nullopt;
     }
     return entries;
 }

@@ -53,10 +53,15 @@ public:
     };
 
     // The entries of a file in document order after the renames and drops of older versions, or
-    // nothing when the file is missing, a folder, too large or not XML.
-    static std::optional<std::vector<Entry>> readEntries (const juce::File& file);
+    // nothing when the file is missing, not a regular file, too large, or refused by the bounded
+    // XML reader (not XML, cut short, nested too deeply, entity declarations), or holds no PARAM
+    // element at all (some other XML document). whyNot, when given,
+    // receives a short reason ("it is cut short").
+    static std::optional<std::vector<Entry>> readEntries (const juce::File& file,
+                                                          juce::String* whyNot = nullptr);
     // The same for the file's text.
-    static std::optional<std::vector<Entry>> parseEntries (const juce::String& text);
+    static std::optional<std::vector<Entry>> parseEntries (const juce::String& text,
+                                                           juce::String* whyNot = nullptr);
 
     // True when the entries follow this version's writer: the "Chorus" entry first appears right
     // after one entry per parameter that is not itself named like a setting.

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <cmath>
 
 // The nine settings a preset carries besides the host parameters: the chorus level, the LFO fade,
 // the chaos amount and the arpeggiator's six values. The host state carries the same values.
@@ -27,6 +28,48 @@ struct PresetSettings
     static constexpr float speedSyncScale = 9.0f; // file value = index / 9
     static constexpr float patternScale = 2.0f;   // file value = pattern / 2
     static constexpr float rangeScale = 2.0f;     // file value = range / 2
+
+    // What the controls of these settings allow.
+    static constexpr float maxChaos = 0.65f; // upper end of the chaos control
+    static constexpr float minSpeedSync = 1.0f, maxSpeedSync = 9.0f;
+    static constexpr float maxPattern = 4.0f; // Random
+    static constexpr float maxRange = 3.0f;   // octaves
+
+    // A value limited to what its control can show: continuous controls clamp, the switches read
+    // nonzero as on, the stepped controls (division, pattern, range) take the nearest step. A value
+    // that is not a finite number gives the fallback.
+    static float limitContinuous (float value, float lowest, float highest, float fallback) noexcept
+    {
+        return std::isfinite (value) ? juce::jlimit (lowest, highest, value) : fallback;
+    }
+    static float limitSwitch (float value, float fallback) noexcept
+    {
+        return std::isfinite (value) ? (value != 0.0f ? 1.0f : 0.0f) : fallback;
+    }
+    static float limitStep (float value, float lowest, float highest, float fallback) noexcept
+    {
+        return std::isfinite (value) ? juce::jlimit (lowest, highest, std::round (value)) : fallback;
+    }
+
+    // These settings with every value limited to its control (values that are not numbers become
+    // the defaults). Restored states and presets go through this, so a damaged or hostile file can
+    // neither push the effects past their design range nor leave the arpeggiator on a step that
+    // plays nothing.
+    PresetSettings limitedToControls() const noexcept
+    {
+        const PresetSettings defaults;
+        PresetSettings limited;
+        limited.chorus = limitContinuous (chorus, 0.0f, 1.0f, defaults.chorus);
+        limited.lfoFade = limitContinuous (lfoFade, 0.0f, 1.0f, defaults.lfoFade);
+        limited.chaos = limitContinuous (chaos, 0.0f, maxChaos, defaults.chaos);
+        limited.arpOn = limitSwitch (arpOn, defaults.arpOn);
+        limited.arpSync = limitSwitch (arpSync, defaults.arpSync);
+        limited.arpSpeed = limitContinuous (arpSpeed, 0.0f, 1.0f, defaults.arpSpeed);
+        limited.arpSpeedSync = limitStep (arpSpeedSync, minSpeedSync, maxSpeedSync, defaults.arpSpeedSync);
+        limited.arpPattern = limitStep (arpPattern, 0.0f, maxPattern, defaults.arpPattern);
+        limited.arpRange = limitStep (arpRange, 0.0f, maxRange, defaults.arpRange);
+        return limited;
+    }
 
     // True for one of the nine entry names (exact, case-sensitive).
     static bool isEntryName (const juce::String& name)

@@ -1,6 +1,6 @@
 #include "synth/presets/PresetWriter.h"
 
-#include "synth/presets/AtomicFileWriter.h"
+#include "common/AtomicFileWriter.h"
 
 namespace
 {

@@ -1,8 +1,11 @@
 // The learnable controller map: the settings file's read rules and exact format, and how the engine
 // routes controllers in each CC mode and while learning.
 #include "helpers/EngineHarness.h"
+#include "helpers/HostileInputs.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -73,6 +76,39 @@ TEST (MidiCCMap, ReadRulesForMissingShortAndMalformedFiles)
     MidiCCMap map;
     EXPECT_FALSE (map.readFile (temp.folder));
     EXPECT_EQ (map.get (0), -1);
+}
+
+// Hostile map files: each is read with every entry a plain int (a value that is not a finite number
+// reads as 0, like any text that is not a number) or refused whole, leaving the map as it was. A pipe
+// is refused at once instead of blocking the start of the program.
+TEST (MidiCCMap, HostileFilesAreReadSafelyOrRefused)
+{
+    TempFolder temp;
+    const auto file = temp.folder.getChildFile ("midiConfig.tovu");
+
+    for (const auto& input : testhelpers::hostileCcMaps())
+    {
+        SCOPED_TRACE (input.label);
+        file.deleteFile();
+        ASSERT_TRUE (testhelpers::writeBytes (file, input.bytes));
+
+        MidiCCMap map;
+        map.fill (77);
+        EXPECT_EQ (map.readFile (file), !input.refused);
+        for (int i = 0; i < MidiCCMap::size; ++i)
+        {
+            if (input.refused)
+                EXPECT_EQ (map.get (i), 77) << i;
+            else if (input.label.startsWith ("NaN") || input.label.startsWith ("infinity"))
+                EXPECT_EQ (map.get (i), 0) << i;
+        }
+    }
+
+    file.deleteFile();
+    ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+    MidiCCMap map;
+    EXPECT_FALSE (map.readFile (file)) << "a pipe is not read (and not waited on)";
+    EXPECT_EQ (map.get (0), MidiCCMap::unassigned);
 }
 
 TEST (MidiCCMap, WritesTheExactFormatAndReadsItBack)

@@ -3,7 +3,6 @@
 #include "synth/presets/DataFolders.h"
 #include "common/Global.h"
 #include "synth/PluginProcessor.h"
-#include "synth/presets/AtomicFileWriter.h"
 
 #include "helpers/TempFolder.h"
 
@@ -209,44 +208,4 @@ TEST (CurrentPreset, PackAndPathAppliedToThePresetRoot)
     EXPECT_EQ (processor.getCurrentPreset(), root.getChildFile ("02 BASS/Sub.tovu"));
 }
 
-TEST (AtomicFileWriter, ReplacesInOneStepAndLeavesNoTemporaryFile)
-{
-    testhelpers::TempFolder temp;
-    const auto target = temp / "file.tovu";
-    ASSERT_TRUE (AtomicFileWriter::replaceWithText (target, "first\r\nline"));
-    EXPECT_EQ (target.loadFileAsString(), "first\r\nline") << "bytes exactly as given";
-    ASSERT_TRUE (AtomicFileWriter::replaceWithText (target, "second"));
-    EXPECT_EQ (target.loadFileAsString(), "second");
-    ASSERT_TRUE (AtomicFileWriter::replaceWithText (target, ""));
-    EXPECT_TRUE (target.existsAsFile());
-    EXPECT_EQ (target.getSize(), 0);
-
-    EXPECT_EQ (temp.get().getNumberOfChildFiles (
-                   juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"),
-               1);
-    EXPECT_EQ (temp.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1)
-        << "no hidden temporary file stays behind";
-
-    EXPECT_FALSE (AtomicFileWriter::replaceWithText (temp / "missing/file.tovu", "x"));
-    EXPECT_FALSE ((temp / "missing").exists());
-    EXPECT_FALSE (AtomicFileWriter::replaceWithText (temp.get(), "x")) << "a folder is never replaced";
-    EXPECT_TRUE (temp.get().isDirectory());
-}
-
-TEST (AtomicFileWriter, FailedWriteKeepsTheOldContent)
-{
-    testhelpers::TempFolder temp;
-    const auto folder = temp / "locked";
-    folder.createDirectory();
-    const auto target = folder.getChildFile ("keep.tovu");
-    ASSERT_TRUE (target.replaceWithText ("precious"));
-    folder.setReadOnly (true);
-    const bool canStillWrite = folder.getChildFile ("probe").create().wasOk(); // root ignores permissions
-    if (!canStillWrite)
-    {
-        EXPECT_FALSE (AtomicFileWriter::replaceWithText (target, "lost?"));
-        EXPECT_EQ (target.loadFileAsString(), "precious");
-    }
-    folder.setReadOnly (false);
-}
 } // namespace

@@ -238,7 +238,7 @@ TEST_F (PresetLoadTest, SettingsEntriesReachTheProcessor)
     EXPECT_EQ (processor.lfoFadeTime, 0.125f);
     EXPECT_EQ (processor.chaosAmount, 0.0f) << "a value that is not a number keeps the setting";
     EXPECT_EQ (processor.arpControls.isOn.load(), 1.0f);
-    EXPECT_FLOAT_EQ (processor.arpControls.speedSync.load(), 3.999996f);
+    EXPECT_EQ (processor.arpControls.speedSync.load(), 4.0f) << "3.999996 lands on the division control's step";
     EXPECT_EQ (processor.arpControls.pattern.load(), 1.0f);
     EXPECT_EQ (processor.arpControls.range.load(), 0.0f);
     EXPECT_EQ (processor.arpControls.speed.load(), 0.0f);
