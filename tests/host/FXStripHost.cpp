@@ -266,6 +266,12 @@ void checkHostileStates (juce::AudioPluginFormat& format, const juce::PluginDesc
     for (auto& extreme : testhelpers::extremeValues (valid, testhelpers::binaryXmlEnvelope))
         inputs.push_back (extreme);
 
+    // The valid state first, so that the host's view and the plug-in agree; parameter changes reach
+    // the host's side through the message loop.
+    const auto settle = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (200); };
+    const auto validBlock = hostStateAround (component);
+    plugin->setStateInformation (validBlock.getData(), (int) validBlock.getSize());
+    settle();
     std::vector<float> before;
     for (auto* param : params)
         before.push_back (param->getValue());
@@ -274,11 +280,12 @@ void checkHostileStates (juce::AudioPluginFormat& format, const juce::PluginDesc
     {
         const auto block = hostStateAround (hostile.bytes);
         plugin->setStateInformation (block.getData(), (int) block.getSize());
-        for (int i = 0; i < juce::jmin (16, params.size()); ++i)
-            check (params[i]->getValue() == before[(size_t) i],
-                   "hostile state \"" + hostile.label + "\" moved parameter " + juce::String (i) + " to " +
-                       juce::String (params[i]->getValue()));
     }
+    settle();
+    for (int i = 0; i < juce::jmin (16, params.size()); ++i)
+        check (std::abs (params[i]->getValue() - before[(size_t) i]) < 1.0e-6f,
+               "a hostile state moved parameter " + juce::String (i) + " from " +
+                   juce::String (before[(size_t) i]) + " to " + juce::String (params[i]->getValue()));
 
     const auto output = play (*plugin, settings, *input);
     bool finite = true;
