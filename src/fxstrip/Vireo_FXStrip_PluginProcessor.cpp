@@ -177,7 +177,7 @@ void VireoFXStripAudioProcessor::prepareToPlay (double sampleRate, int samplesPe
     auto newChorus = std::make_unique<StChorusV3Global> (sr);
     newChorus->setLfoIncrements (chorusFastTravel / sr, chorusFastTravel / sr, chorusSlowTravel / sr,
                                  chorusSlowTravel / sr);
-    newChorus->setLevel (chorusAmt->load());
+    newChorus->setLevel (chorusAmt.load());
     newChorus->settle();
     chorus = std::move (newChorus);
 
@@ -196,12 +196,12 @@ void VireoFXStripAudioProcessor::prepareToPlay (double sampleRate, int samplesPe
     // Every smoothed control starts at its current setting: the first block after preparation
     // sounds like the ones that follow (no ramps from defaults).
     drive.prepare (sampleRate, maxBlock);
-    drive.setParameters (driveAmt->load(), driveMode->load());
+    drive.setParameters (driveAmt.load(), driveMode.load());
     drive.settle();
-    shelves.setParameters (dark->load(), bright->load());
+    shelves.setParameters (dark.load(), bright.load());
     shelves.prepare (sampleRate, maxBlock);
     lowpass.prepare (sampleRate, maxBlock);
-    lowpass.setParameters (cutoff->load(), resonance->load());
+    lowpass.setParameters (cutoff.load(), resonance.load());
     lowpass.settle();
     lowpass.reset();
 
@@ -210,10 +210,10 @@ void VireoFXStripAudioProcessor::prepareToPlay (double sampleRate, int samplesPe
     speakerUnit.prepare (sampleRate, maxBlock, 2);
 
     // The speaker's convolution sits in the wet path; the dry copy waits for it.
-    mixer.setWetMixProportion (juce::jlimit (0.0f, 1.0f, mix->load()));
+    mixer.setWetMixProportion (juce::jlimit (0.0f, 1.0f, mix.load()));
     mixer.prepare (spec);
     mixer.setWetLatency ((float) speakerUnit.getLatencySamples());
-    lastVolumeDb = vol->load();
+    lastVolumeDb = vol.load();
 
     hiLowCut.prepare (spec);
 
