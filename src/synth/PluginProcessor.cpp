@@ -5,6 +5,7 @@
 #include "synth/engine/SynthVoice.h"
 #include "synth/engine/VireoSynthesiser.h"
 #include "synth/presets/DataFolders.h"
+#include "synth/editor/PluginEditor.h"
 #include "synth/presets/DirectPresetSettingsTarget.h"
 #include "synth/presets/PresetReader.h"
 #include "synth/presets/PresetWriter.h"
@@ -567,7 +568,7 @@ void TestSynthAudioProcessor::setStateInformation (const void* data, int sizeInB
 
 juce::AudioProcessorEditor* TestSynthAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new TestSynthAudioProcessorEditor (*this);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

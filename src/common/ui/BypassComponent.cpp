@@ -1,0 +1,59 @@
+#include "common/ui/BypassComponent.h"
+
+#include "common/ui/EmbeddedAssets.h"
+
+BypassComponent::BypassComponent (const juce::String& versionNumber, const juce::URL& updatesPage)
+    : link (updatesPage)
+    , version (versionNumber)
+{
+    setComponentID ("BYPASS");
+    addAndMakeVisible (link);
+}
+
+void BypassComponent::paint (juce::Graphics& g)
+{
+    const int w = getWidth(), h = getHeight();
+    const float wf = static_cast<float> (w), hf = static_cast<float> (h);
+
+    if (picture.isNull())
+        picture = EmbeddedAssets::getImage ("bypass_overlay.png");
+
+    if (picture.isValid())
+    {
+        // Cover the component, keeping the picture's proportions, centred.
+        const float scale = juce::jmax (wf / static_cast<float> (picture.getWidth()),
+                                        hf / static_cast<float> (picture.getHeight()));
+        const float pw = static_cast<float> (picture.getWidth()) * scale;
+        const float ph = static_cast<float> (picture.getHeight()) * scale;
+        g.drawImage (picture, { (wf - pw) * 0.5f, (hf - ph) * 0.5f, pw, ph });
+    }
+    else
+    {
+        g.fillAll (juce::Colours::black.withAlpha (0.85f));
+    }
+
+    g.setFont (EmbeddedAssets::getFont (static_cast<float> (h / 24)));
+    g.setColour (juce::Colours::white.withAlpha (static_cast<juce::uint8> (0x80)));
+    g.drawText ("version " + version, juce::Rectangle<float> (wf / 2.225f, hf / 1.8f, wf / 10.0f, hf / 10.0f),
+                juce::Justification::centred, false);
+
+    g.setColour (juce::Colours::white.withAlpha (static_cast<juce::uint8> (0xb2)));
+    g.drawText ("check for updates", juce::Rectangle<float> (wf / 2.5f, hf / 1.6f, wf / 5.0f, hf / 10.0f),
+                juce::Justification::centred, false);
+    g.drawLine (wf / 2.3f, hf / 1.57f, wf / 2.3f + wf / 7.67f, hf / 1.57f, wf * 0.001f);
+}
+
+void BypassComponent::resized()
+{
+    const int w = getWidth(), h = getHeight();
+    link.setBounds (static_cast<int> (w / 2.5), static_cast<int> (h / 1.6), w / 5, h / 10);
+}
+
+void BypassComponent::mouseDown (const juce::MouseEvent&)
+{
+    if (onUncover)
+        onUncover();
+    setVisible (false);
+    if (callback)
+        callback();
+}

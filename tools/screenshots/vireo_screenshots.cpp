@@ -1,0 +1,82 @@
+// Writes a picture of the synthesizer's window for every theme at the smallest and the design size,
+// so a change to the panel can be looked at before it lands:
+//   vireo_screenshots <output folder>
+// Needs a display (run it under xvfb-run). The oscilloscope is drawn by its software trace, since an
+// OpenGL picture cannot be captured from an off-screen window.
+#include "synth/editor/PanelLayout.h"
+#include "synth/editor/PluginEditor.h"
+#include "synth/editor/ThemePalette.h"
+#include "synth/PluginProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+#include <iostream>
+
+namespace
+{
+// A short chord so the scope has a wave to show.
+void playChord (TestSynthAudioProcessor& processor)
+{
+    processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int block = 0; block < 40; ++block)
+    {
+        juce::MidiBuffer midi;
+        if (block == 0)
+            for (int note : { 48, 55, 60, 64 })
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, static_cast<juce::uint8> (100)), 0);
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+    }
+}
+
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        std::cerr << "usage: vireo_screenshots <output folder>\n";
+        return 2;
+    }
+    ::setenv ("VIREO_NO_OPENGL", "1", 1);
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+    folder.createDirectory();
+
+    TestSynthAudioProcessor processor;
+    processor.startupAnimationRequested = false;
+    playChord (processor);
+
+    bool ok = true;
+    for (int theme = 0; theme < ThemePalette::numThemes; ++theme)
+    {
+        for (int width : { PanelLayout::minWidth, PanelLayout::designWidth })
+        {
+            processor.colourTheme = theme;
+            processor.guiScale = static_cast<float> (width) / static_cast<float> (PanelLayout::designWidth);
+            std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+            auto& panel = dynamic_cast<TestSynthAudioProcessorEditor&> (*editor).panel;
+            editor->createComponentSnapshot (editor->getLocalBounds()); // first paint applies the theme
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+            panel.scope->readout.show ("CUTOFF: 72");
+
+            const auto name = juce::String ("vireo-") + ThemePalette::get (theme).buttonName + "-" +
+                              juce::String (editor->getWidth()) + "x" + juce::String (editor->getHeight()) +
+                              ".png";
+            const auto picture = editor->createComponentSnapshot (editor->getLocalBounds());
+            ok = writePng (picture, folder.getChildFile (name.toLowerCase())) && ok;
+            std::cout << folder.getChildFile (name.toLowerCase()).getFullPathName() << "\n";
+        }
+    }
+    processor.releaseResources();
+    return ok ? 0 : 1;
+}
