@@ -13,8 +13,11 @@ juce::File dataRoot();
 inline const juce::String pluginName { "Vireo" };
 inline const juce::String version { juce::String (1.5) };
 inline const juce::String companyName { "TOVU Audio" };
-inline const juce::String shopURL { "https://tovu.audio/shop" };
-inline const juce::String downloadsURL { "https://tovu.audio/downloads" };
+// The product has no web pages yet: its links open the matching section of the README that comes
+// with the source (for example "updates" or "presets").
+juce::URL readmeSection (const juce::String& anchor);
+inline const juce::String shopURL { readmeSection ("presets-and-packs").toString (true) };
+inline const juce::String downloadsURL { readmeSection ("updates").toString (true) };
 
 inline const juce::String presetPathBase {
     dataRoot().getChildFile (companyName).getChildFile ("presets").getChildFile (pluginName).getFullPathName()

@@ -221,7 +221,7 @@ TEST_F (TopLevelComponentTest, ThemesReachEveryThemedChild)
         EXPECT_EQ (panel().sliderLookAndFeel.getThemeIndex(), index);
         EXPECT_EQ (panel().background.getThemeIndex(), index);
         EXPECT_EQ (panel().volume.getThemeIndex(), index);
-        EXPECT_EQ (panel().scope->getTheme(), index);
+        EXPECT_EQ (panel().scope->themeIndex.load(), index);
         EXPECT_EQ (panel().dotLeft.colour, juce::Colour (theme.dotColour));
         EXPECT_EQ (panel().dotRight.colour, juce::Colour (theme.dotColour));
         EXPECT_EQ (panel().lfoFadePanel.getPanelColour(), juce::Colour (theme.panelColour));
