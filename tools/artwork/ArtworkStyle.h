@@ -49,6 +49,9 @@ static constexpr std::array<Theme, numThemes> themes{ {
       0xff1a1a1a, 0xff404040, 0xff222222, 0xff262626, 0xff0e0e0e, 0xffffffff, 0xffdd424b, 0xffdd424b },
 } };
 
+// The bypass cover: a near-opaque radial shade, lighter behind the wordmark.
+static constexpr std::uint32_t bypassInner = 0xf2141518, bypassOuter = 0xfb060607;
+
 // How the editor draws the documents (label opacity; section names at full opacity).
 static constexpr float labelOpacity = 0.8f;
 static constexpr float accentAOpacity = 1.0f;
@@ -75,16 +78,17 @@ static constexpr float knobBodyRadius = 66.0f; // inside the 170 px image
 static constexpr int vignetteWidth = 354, vignetteHeight = 256;
 
 // Text sizes, as cap heights in design pixels.
-static constexpr float labelCap = 17.0f;   // control names
+static constexpr float labelCap = 18.0f;   // control names
 static constexpr float stateCap = 14.5f;   // switch positions, small toggles
 static constexpr float scaleCap = 13.0f;   // scale figures beside the faders
-static constexpr float noteCap = 11.0f;    // note values of the synced scales
+static constexpr float signCap = 16.0f;    // the + and - ends of the centred scales
+static constexpr float noteCap = 12.0f;    // note values of the synced scales
 static constexpr float sectionCap = 21.0f; // section names (heavier weight)
 static constexpr float sectionTracking = 0.14f;
 static constexpr float labelTracking = 0.03f;
 static constexpr float wordmarkCap = 64.0f; // "VIREO" on the panel
 static constexpr float bypassWordmarkCap = 120.0f;
-static constexpr float iconTextCap = 11.0f; // text inside icons
+static constexpr float iconTextCap = 12.0f; // text inside icons
 
 // Scale marks.
 static constexpr float tickLength = 7.0f, majorTickLength = 11.0f, tickThickness = 2.0f;

@@ -89,6 +89,10 @@ juce::String SvgDocument::toString() const
     juce::String s;
     s << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
       << "\" viewBox=\"0 0 " << width << " " << height << "\">\n";
+    // An unpainted frame: the drawable's bounds are then the whole view box, so a drawable stretched
+    // into a component keeps the document's proportions and margins.
+    s << "<path fill=\"none\" d=\"M0 0L" << width << " 0L" << width << " " << height << "L0 " << height
+      << "Z\"/>\n";
     for (auto& e : elements)
         s << e << "\n";
     s << "</svg>\n";

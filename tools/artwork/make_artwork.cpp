@@ -271,7 +271,8 @@ std::vector<Rectangle<float>> sectionAreas (const std::vector<Section>& sections
 Rectangle<float> consoleArea()
 {
     const auto scope = toFloat (L::scope);
-    const float right = std::max (scope.getRight(), switchWindow (switchSpot ("CONVAMNT")).getRight()) + 16.0f;
+    const float right =
+        std::max (scope.getRight(), switchWindow (switchSpot ("CONVAMNT")).getRight()) + 16.0f;
     return { scope.getX() - 16.0f, (float) topRowTop, right - (scope.getX() - 16.0f),
              (float) (bottomRowBottom - topRowTop) };
 }
@@ -318,11 +319,11 @@ void addBipolarScale (SvgDocument& svg, const L::SliderSpot& s)
     // "+" at the top, "-" at the bottom, left of the ticks.
     const auto w = faderWindow (s);
     const float x = w.getX() - S::tickGap - S::majorTickLength - 4.0f;
-    svg.addPath (
-        textPath ("+", S::scaleCap, x, baselineCentredOn (capCentreY (s, 1.0f), S::scaleCap), Align::right),
+    svg.addText (
+        textPath ("+", S::signCap, x, baselineCentredOn (capCentreY (s, 1.0f), S::signCap), Align::right),
         white);
-    svg.addText (textPath (juce::String::fromUTF8 ("\xe2\x88\x92"), S::scaleCap, x,
-                           baselineCentredOn (capCentreY (s, 0.0f), S::scaleCap), Align::right),
+    svg.addText (textPath (juce::String::fromUTF8 ("\xe2\x88\x92"), S::signCap, x,
+                           baselineCentredOn (capCentreY (s, 0.0f), S::signCap), Align::right),
                  white);
 }
 
@@ -505,7 +506,18 @@ SvgDocument labelDocument (bool lfoSync, bool delaySync, bool attackSync)
     name ("PWMMOD", "PWM");
     addWaveScale (svg, slider ("OSC1WAVETYPE"), false, true);
     name ("OSC1WAVETYPE", "WAVE");
-    addBipolarScale (svg, slider ("OSCMIX"));
+    {
+        // the crossfade runs from oscillator 2 (bottom) to oscillator 1 (top)
+        const auto& s = slider ("OSCMIX");
+        addFreeScale (svg, s);
+        const float x = faderWindow (s).getRight() + S::tickGap + 2.0f;
+        svg.addText (
+            textPath ("1", S::signCap, x, baselineCentredOn (capCentreY (s, 1.0f), S::signCap), Align::left),
+            white);
+        svg.addText (
+            textPath ("2", S::signCap, x, baselineCentredOn (capCentreY (s, 0.0f), S::signCap), Align::left),
+            white);
+    }
     name ("OSCMIX", "X-FADE");
     addWaveScale (svg, slider ("OSC2WAVETYPE"), true, false);
     name ("OSC2WAVETYPE", "WAVE");
@@ -567,8 +579,8 @@ SvgDocument labelDocument (bool lfoSync, bool delaySync, bool attackSync)
     {
         // the rate fader's name heads its scale (its own name spot is the sync light)
         const auto w = faderWindow (slider ("LFOFREQ"));
-        svg.addText (textPath ("RATE", S::stateCap, w.getX() - S::tickGap - 2.0f, w.getY() + 4.0f + S::stateCap,
-                               Align::right),
+        svg.addText (textPath ("RATE", S::stateCap, w.getX() - S::tickGap - 2.0f,
+                               w.getY() + 4.0f + S::stateCap, Align::right),
                      white);
     }
     addFreeScale (svg, slider ("LFOMOD"));
@@ -584,8 +596,9 @@ SvgDocument labelDocument (bool lfoSync, bool delaySync, bool attackSync)
         Path frame;
         frame.addRoundedRectangle (spot.reduced (1.0f), spot.getHeight() * 0.5f - 1.0f);
         svg.addStroke (frame, 1.5f, white);
-        svg.addText (textPath ("SOURCE", 9.0f, spot.getCentreX(), baselineCentredOn (spot.getCentreY(), 9.0f),
-                               Align::centre, Weight::regular, 0.08f),
+        svg.addText (textPath ("SOURCE", 10.5f, spot.getCentreX(),
+                               baselineCentredOn (spot.getCentreY(), 10.5f), Align::centre, Weight::regular,
+                               0.08f),
                      white);
     }
 
@@ -619,8 +632,10 @@ SvgDocument labelDocument (bool lfoSync, bool delaySync, bool attackSync)
     {
         const auto w = switchWindow (switchSpot ("CONVAMNT"));
         const float baseline = w.getY() - 9.0f;
-        svg.addText (textPath ("OFF", S::stateCap, w.getX() + w.getWidth() * 0.25f, baseline, Align::centre), white);
-        svg.addText (textPath ("ON", S::stateCap, w.getX() + w.getWidth() * 0.75f, baseline, Align::centre), white);
+        svg.addText (textPath ("OFF", S::stateCap, w.getX() + w.getWidth() * 0.25f, baseline, Align::centre),
+                     white);
+        svg.addText (textPath ("ON", S::stateCap, w.getX() + w.getWidth() * 0.75f, baseline, Align::centre),
+                     white);
         svg.addText (textPath ("SPEAKER", S::labelCap, w.getX() - 14.0f,
                                baselineCentredOn (w.getCentreY(), S::labelCap), Align::right),
                      white);
@@ -1129,20 +1144,42 @@ juce::Image vignette()
 
 juce::Image bypassCover()
 {
+    // A dark radial cover, dithered so the slow gradient shows no bands.
     juce::Image img (juce::Image::ARGB, L::designWidth, L::designHeight, true);
-    juce::Graphics g (img);
     const float w = (float) L::designWidth, h = (float) L::designHeight;
-    g.setGradientFill (juce::ColourGradient (Colour (0xf0101113), w * 0.5f, h * 0.4f, Colour (0xfa060607),
-                                             0.0f, 0.0f, true));
-    g.fillAll();
+    static constexpr int bayer[4][4] = {
+        { 0, 8, 2, 10 }, { 12, 4, 14, 6 }, { 3, 11, 1, 9 }, { 15, 7, 13, 5 }
+    };
+    const auto inner = Colour (S::bypassInner), outer = Colour (S::bypassOuter);
+    for (int y = 0; y < L::designHeight; ++y)
+    {
+        for (int x = 0; x < L::designWidth; ++x)
+        {
+            const float dx = ((float) x - w * 0.5f) / (w * 0.55f), dy = ((float) y - h * 0.42f) / (h * 0.9f);
+            const float t = std::min (1.0f, std::sqrt (dx * dx + dy * dy));
+            const float dither = ((float) bayer[y & 3][x & 3] + 0.5f) / 16.0f - 0.5f;
+            auto c = [&] (juce::uint8 a, juce::uint8 b)
+            {
+                return (juce::uint8) juce::jlimit (
+                    0, 255, (int) std::floor ((float) a + t * (float) (b - a) + 0.5f + dither));
+            };
+            img.setPixelAt (x, y,
+                            Colour::fromRGBA (c (inner.getRed(), outer.getRed()),
+                                              c (inner.getGreen(), outer.getGreen()),
+                                              c (inner.getBlue(), outer.getBlue()),
+                                              c (inner.getAlpha(), outer.getAlpha())));
+        }
+    }
+    juce::Graphics g (img);
     auto word =
         textPath ("VIREO", S::bypassWordmarkCap, w * 0.5f, h * 0.40f, Align::centre, Weight::heavy, 0.22f);
+    const auto wb = word.getBounds();
     g.setColour (white.withAlpha (0.85f));
     g.fillPath (word);
-    const auto wb = word.getBounds();
+    g.fillPath (birdMark ({ wb.getCentreX() - 70.0f, wb.getY() - 130.0f, 140.0f, 94.0f }));
     auto sub =
-        textPath ("BYPASSED", 18.0f, w * 0.5f, wb.getBottom() + 44.0f, Align::centre, Weight::regular, 0.5f);
-    g.setColour (white.withAlpha (0.45f));
+        textPath ("BYPASSED", 22.0f, w * 0.5f, wb.getBottom() + 52.0f, Align::centre, Weight::regular, 0.5f);
+    g.setColour (white.withAlpha (0.5f));
     g.fillPath (sub);
     return img;
 }
@@ -1152,48 +1189,61 @@ juce::Image bypassCover()
 
 SvgDocument iconBypass()
 {
+    // a power symbol and the word, centred as one group
     SvgDocument svg (176, 18);
+    auto word = textPath ("BYPASS", S::iconTextCap, 0.0f, 9.0f + S::iconTextCap * 0.5f, Align::left,
+                          Weight::heavy, 0.3f);
+    constexpr float symbol = 17.0f, space = 9.0f;
+    const float groupWidth = symbol + space + word.getBounds().getWidth();
+    const float x0 = (176.0f - groupWidth) * 0.5f;
+    const float cx = x0 + symbol * 0.5f;
     Path ring;
-    ring.addCentredArc (9.0f, 9.5f, 6.5f, 6.5f, 0.0f, 0.75f, 2.0f * pi - 0.75f, true);
+    ring.addCentredArc (cx, 9.8f, 6.6f, 6.6f, 0.0f, 0.75f, 2.0f * pi - 0.75f, true);
     svg.addStroke (ring, 2.0f, black);
     Path bar;
-    bar.startNewSubPath (9.0f, 1.5f);
-    bar.lineTo (9.0f, 8.5f);
+    bar.startNewSubPath (cx, 1.6f);
+    bar.lineTo (cx, 8.6f);
     svg.addStroke (bar, 2.0f, black);
-    svg.addText (textPath ("BYPASS", S::iconTextCap, 26.0f, 9.0f + S::iconTextCap * 0.5f, Align::left,
-                           Weight::heavy, 0.3f),
-                 black);
+    word.applyTransform (
+        juce::AffineTransform::translation (x0 + symbol + space - word.getBounds().getX(), 0.0f));
+    svg.addText (word, black);
     return svg;
 }
 
 SvgDocument iconMonoPoly (bool poly)
 {
+    // mono: one eighth note; poly: three notes on one beam
     SvgDocument svg (29, 29);
-    auto note = [&] (float x, float y)
+    auto head = [&] (float x, float y)
     {
-        Path head;
-        head.addEllipse (x - 4.0f, y - 3.0f, 8.0f, 6.0f);
-        head.applyTransform (juce::AffineTransform::rotation (-0.35f, x, y));
-        svg.addPath (head, black);
+        Path h;
+        h.addEllipse (x - 3.6f, y - 2.7f, 7.2f, 5.4f);
+        h.applyTransform (juce::AffineTransform::rotation (-0.4f, x, y));
+        svg.addPath (h, black);
+        Path stem;
+        stem.addRectangle (x + 2.0f, y - 14.0f, 1.7f, 14.0f);
+        svg.addPath (stem, black);
     };
     if (poly)
     {
-        note (11.0f, 22.0f);
-        note (11.0f, 15.0f);
-        note (11.0f, 8.0f);
-        Path stem;
-        stem.addRectangle (14.2f, 3.0f, 1.8f, 19.0f);
-        svg.addPath (stem, black);
+        const float xs[] = { 5.5f, 13.5f, 21.5f };
+        const float ys[] = { 24.0f, 21.0f, 18.0f };
+        for (int i = 0; i < 3; ++i)
+            head (xs[i], ys[i]);
+        Path beam;
+        beam.startNewSubPath (xs[0] + 2.0f, ys[0] - 14.0f);
+        beam.lineTo (xs[2] + 3.7f, ys[2] - 14.0f);
+        beam.lineTo (xs[2] + 3.7f, ys[2] - 10.5f);
+        beam.lineTo (xs[0] + 2.0f, ys[0] - 10.5f);
+        beam.closeSubPath();
+        svg.addPath (beam, black);
     }
     else
     {
-        note (12.0f, 21.0f);
-        Path stem;
-        stem.addRectangle (15.2f, 5.0f, 1.8f, 16.0f);
-        svg.addPath (stem, black);
+        head (12.0f, 23.0f);
         Path flag;
-        flag.startNewSubPath (17.0f, 5.0f);
-        flag.quadraticTo (19.0f, 10.0f, 23.0f, 12.0f);
+        flag.startNewSubPath (15.0f, 9.5f);
+        flag.cubicTo (15.5f, 13.0f, 21.0f, 14.0f, 20.0f, 19.5f);
         svg.addStroke (flag, 1.8f, black);
     }
     return svg;
@@ -1229,21 +1279,15 @@ SvgDocument iconVelocity()
 
 SvgDocument iconArp()
 {
+    // a rising arpeggio as note blocks on a roll
     SvgDocument svg (38, 29);
-    Path steps;
-    steps.startNewSubPath (5.0f, 23.0f);
-    steps.lineTo (13.0f, 23.0f);
-    steps.lineTo (13.0f, 17.0f);
-    steps.lineTo (21.0f, 17.0f);
-    steps.lineTo (21.0f, 11.0f);
-    steps.lineTo (29.0f, 11.0f);
-    steps.lineTo (29.0f, 5.0f);
-    steps.lineTo (34.0f, 5.0f);
-    svg.addStroke (steps, 2.2f, black, juce::PathStrokeType::mitered, juce::PathStrokeType::square);
-    Path dots;
+    Path blocks;
     for (int i = 0; i < 4; ++i)
-        dots.addEllipse (7.0f + (float) i * 8.0f - 2.5f, 23.0f - (float) i * 6.0f - 6.5f, 5.0f, 5.0f);
-    svg.addPath (dots, black);
+        blocks.addRoundedRectangle (4.0f + (float) i * 7.8f, 21.0f - (float) i * 5.2f, 6.4f, 4.0f, 1.2f);
+    svg.addPath (blocks, black);
+    Path base;
+    base.addRectangle (3.0f, 26.0f, 32.0f, 1.5f);
+    svg.addPath (base, black);
     return svg;
 }
 
@@ -1480,8 +1524,62 @@ void drawPreview (juce::Graphics& g, int theme, const juce::File& images)
     g.drawImage (load ("vignette.png"), sc);
 }
 
+// The icons at four times their size, dark and light, and the caps, handles and knob of every theme.
+void writeSheet (const juce::File& images, const juce::String& prefix)
+{
+    const juce::StringArray icons{ "icon_bypass.svg", "icon_monopoly_on.svg", "icon_monopoly_off.svg",
+                                   "icon_reset.svg",  "icon_velocity.svg",    "icon_arp.svg",
+                                   "icon_midicc.svg", "icon_regen_idle.svg",  "icon_regen_busy.svg" };
+    juce::Image img (juce::Image::RGB, 1600, 1000, true);
+    juce::Graphics g (img);
+    g.fillAll (Colour (0xff2c2e31));
+    float x = 10.0f, y = 10.0f;
+    for (auto& name : icons)
+    {
+        auto d = juce::Drawable::createFromImageFile (images.getChildFile (name));
+        const auto b = d->getDrawableBounds();
+        const float w = b.getWidth() * 4.0f, h = b.getHeight() * 4.0f;
+        if (x + w > 1590.0f)
+        {
+            x = 10.0f;
+            y += 170.0f;
+        }
+        g.setColour (Colour (0xff808080));
+        g.drawRect (Rectangle<float> (x, y, w, h), 1.0f);
+        d->replaceColour (black, white);
+        d->drawWithin (g, { x, y, w, h }, juce::RectanglePlacement::stretchToFit, 1.0f);
+        x += w + 20.0f;
+    }
+    y += 180.0f;
+    for (int t = 0; t < S::numThemes; ++t)
+    {
+        const juce::String n (t);
+        float cx = 10.0f + (float) t * 310.0f;
+        g.drawImage (juce::ImageFileFormat::loadFrom (images.getChildFile ("fader_cap_theme" + n + ".png")),
+                     { cx, y, 68.0f, 164.0f });
+        g.drawImage (juce::ImageFileFormat::loadFrom (images.getChildFile ("switch_v_theme" + n + ".png")),
+                     { cx + 80.0f, y, 68.0f, 120.0f });
+        g.drawImage (juce::ImageFileFormat::loadFrom (images.getChildFile ("switch_h_theme" + n + ".png")),
+                     { cx + 160.0f, y, 108.0f, 72.0f });
+        g.drawImage (juce::ImageFileFormat::loadFrom (images.getChildFile ("knob_theme" + n + ".png")),
+                     { cx, y + 180.0f, 170.0f, 170.0f });
+    }
+    g.drawImage (juce::ImageFileFormat::loadFrom (images.getChildFile ("vignette.png")),
+                 { 1000.0f, y + 180.0f, 354.0f, 256.0f });
+    writePng (juce::File (prefix + "-sheet.png"), img);
+    juce::Image cover (juce::Image::RGB, L::designWidth / 2, L::designHeight / 2, true);
+    {
+        juce::Graphics gc (cover);
+        gc.fillAll (Colour (0xff808080));
+        gc.drawImage (juce::ImageFileFormat::loadFrom (images.getChildFile ("bypass_overlay.png")),
+                      cover.getBounds().toFloat());
+    }
+    writePng (juce::File (prefix + "-bypass.png"), cover);
+}
+
 void writePreviews (const juce::File& images, const juce::String& prefix)
 {
+    writeSheet (images, prefix);
     for (int theme = 0; theme < S::numThemes; ++theme)
     {
         for (float scale : { 1.0f, (float) L::minWidth / (float) L::designWidth })
@@ -1499,6 +1597,15 @@ void writePreviews (const juce::File& images, const juce::String& prefix)
                                           (scale < 1.0f ? "-small" : "") + ".png");
             writePng (file, img);
             std::cout << "preview " << file.getFullPathName() << std::endl;
+            if (scale == 1.0f)
+            {
+                // two halves at full size, for a closer look
+                const int half = L::designWidth / 2;
+                writePng (juce::File (prefix + "-theme" + juce::String (theme) + "-left.png"),
+                          img.getClippedImage ({ 0, 0, half, L::designHeight }));
+                writePng (juce::File (prefix + "-theme" + juce::String (theme) + "-right.png"),
+                          img.getClippedImage ({ half, 0, L::designWidth - half, L::designHeight }));
+            }
         }
     }
 }
@@ -1528,8 +1635,8 @@ int reportClashes (const juce::String& document, const SvgDocument& svg)
         for (auto& w : windows)
             if (texts[i].intersects (w))
             {
-                std::cout << document << ": text at " << texts[i].toString() << " meets control at " << w.toString()
-                          << std::endl;
+                std::cout << document << ": text at " << texts[i].toString() << " meets control at "
+                          << w.toString() << std::endl;
                 ++clashes;
             }
     }
