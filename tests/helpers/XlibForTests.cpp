@@ -2,9 +2,10 @@
 
 #if defined(__linux__)
 #include <atomic>
-#include <initializer_list>
 #include <dlfcn.h>
+#include <initializer_list>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #endif
 
 namespace testhelpers
@@ -13,6 +14,14 @@ namespace testhelpers
 namespace
 {
 std::atomic<int> errors{ 0 };
+void* xlib = nullptr;
+Display* display = nullptr;
+
+template <typename Function>
+Function symbol (const char* name)
+{
+    return xlib != nullptr ? reinterpret_cast<Function> (dlsym (xlib, name)) : nullptr;
+}
 
 int countError (Display*, XErrorEvent*)
 {
@@ -24,19 +33,12 @@ int countError (Display*, XErrorEvent*)
 void prepareXlibForTests()
 {
     // Loaded at run time like the framework does, so test programs need not link libX11.
-    void* xlib = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
-    if (xlib == nullptr)
-        return;
+    xlib = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
 
-    using InitThreads = Status (*)();
-    using SetErrorHandler = XErrorHandler (*) (XErrorHandler);
-    using OpenDisplay = Display* (*) (const char*);
-    using InternAtom = Atom (*) (Display*, const char*, Bool);
-
-    const auto initThreads = reinterpret_cast<InitThreads> (dlsym (xlib, "XInitThreads"));
-    const auto setErrorHandler = reinterpret_cast<SetErrorHandler> (dlsym (xlib, "XSetErrorHandler"));
-    const auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (xlib, "XOpenDisplay"));
-    const auto internAtom = reinterpret_cast<InternAtom> (dlsym (xlib, "XInternAtom"));
+    const auto initThreads = symbol<Status (*)()> ("XInitThreads");
+    const auto setErrorHandler = symbol<XErrorHandler (*) (XErrorHandler)> ("XSetErrorHandler");
+    const auto openDisplay = symbol<Display* (*) (const char*)> ("XOpenDisplay");
+    const auto internAtom = symbol<Atom (*) (Display*, const char*, Bool)> ("XInternAtom");
     if (initThreads == nullptr || setErrorHandler == nullptr || openDisplay == nullptr ||
         internAtom == nullptr)
         return;
@@ -45,7 +47,7 @@ void prepareXlibForTests()
     setErrorHandler (countError);
 
     // Kept open for the whole run, so the atoms live on even when the server resets between clients.
-    Display* display = openDisplay (nullptr);
+    display = openDisplay (nullptr);
     if (display == nullptr)
         return;
     for (const char* name :
@@ -54,12 +56,71 @@ void prepareXlibForTests()
         internAtom (display, name, False);
 }
 
+bool captureWindow (unsigned long window, int width, int height, std::vector<Argb>& pixels)
+{
+    const auto sync = symbol<int (*) (Display*, Bool)> ("XSync");
+    const auto queryTree =
+        symbol<Status (*) (Display*, Window, Window*, Window*, Window**, unsigned int*)> ("XQueryTree");
+    const auto getImage =
+        symbol<XImage* (*) (Display*, Drawable, int, int, unsigned int, unsigned int, unsigned long, int)> (
+            "XGetImage");
+    const auto xFree = symbol<int (*) (void*)> ("XFree");
+    if (display == nullptr || sync == nullptr || queryTree == nullptr || getImage == nullptr ||
+        xFree == nullptr)
+        return false;
+
+    sync (display, False);
+
+    // What the screen shows is in the topmost child window when there is one (an OpenGL surface).
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int numChildren = 0;
+    Window source = window;
+    if (queryTree (display, window, &root, &parent, &children, &numChildren) != 0 && children != nullptr)
+    {
+        if (numChildren > 0)
+            source = children[numChildren - 1];
+        xFree (children);
+    }
+
+    XImage* image = getImage (display, source, 0, 0, static_cast<unsigned int> (width),
+                              static_cast<unsigned int> (height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return false;
+
+    const auto channel = [] (unsigned long pixel, unsigned long mask) -> Argb
+    {
+        if (mask == 0)
+            return 0;
+        int shift = 0;
+        while (((mask >> shift) & 1u) == 0)
+            ++shift;
+        return static_cast<Argb> (((pixel & mask) >> shift) & 0xffu);
+    };
+
+    pixels.resize (static_cast<size_t> (width * height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const unsigned long p = XGetPixel (image, x, y);
+            pixels[static_cast<size_t> (y * width + x)] = 0xff000000u | (channel (p, image->red_mask) << 16) |
+                                                          (channel (p, image->green_mask) << 8) |
+                                                          channel (p, image->blue_mask);
+        }
+    XDestroyImage (image);
+    return true;
+}
+
 int xErrorCount()
 {
     return errors.load();
 }
 #else
 void prepareXlibForTests() {}
+
+bool captureWindow (unsigned long, int, int, std::vector<Argb>&)
+{
+    return false;
+}
 
 int xErrorCount()
 {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 namespace testhelpers
 {
 // Prepares Xlib the way a desktop host does before its first window: thread support (OpenGL renders
@@ -11,4 +14,10 @@ void prepareXlibForTests();
 
 // Failed X requests seen since prepareXlibForTests.
 int xErrorCount();
+
+using Argb = std::uint32_t; // 0xAARRGGBB
+
+// What the screen shows in the top-left width x height pixels of an X window (the framework's
+// native window handle), row by row, as opaque ARGB; false without a display.
+bool captureWindow (unsigned long window, int width, int height, std::vector<Argb>& pixels);
 } // namespace testhelpers

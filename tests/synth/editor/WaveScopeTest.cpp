@@ -2,6 +2,8 @@
 // covered screen, start-up animation) and the OpenGL path under Mesa, including a shader that does
 // not compile. Runs under a virtual X server on a real processor.
 #include "synth/editor/WaveScope.h"
+
+#include "helpers/XlibForTests.h"
 #include "synth/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -446,6 +448,81 @@ TEST_F (WaveScopeOpenGL, ShaderRunsUnderTheDisplaysOpenGL)
     scope->setBounds (40, 40, scopeWidth / 2, scopeHeight / 2);
     ASSERT_TRUE (waitForFrames (*scope, 2));
     EXPECT_TRUE (scope->isShaderActive());
+}
+
+// What the screen shows of a scope window, as colours, row by row.
+std::vector<juce::Colour> screenPixels (WaveScope& scope)
+{
+    std::vector<testhelpers::Argb> argb;
+    std::vector<juce::Colour> colours;
+    if (auto* peer = scope.getPeer())
+        if (testhelpers::captureWindow (reinterpret_cast<unsigned long> (peer->getNativeHandle()),
+                                        scope.getWidth(), scope.getHeight(), argb))
+            for (auto p : argb)
+                colours.push_back (juce::Colour (p));
+    return colours;
+}
+
+// The row (from the top) of the brightest pixel of a column.
+int brightestRow (const std::vector<juce::Colour>& pixels, int width, int height, int x)
+{
+    int best = 0;
+    for (int y = 1; y < height; ++y)
+        if (brightness (pixels[static_cast<size_t> (y * width + x)]) >
+            brightness (pixels[static_cast<size_t> (best * width + x)]))
+            best = y;
+    return best;
+}
+
+TEST_F (WaveScopeOpenGL, ShaderGlowsInTheThemeColourAroundTheTrace)
+{
+    TestSynthAudioProcessor processor;
+    writeSilence (processor); // the trace runs through the middle
+    auto scope = showScope (processor);
+    if (!waitForFrames (*scope, 2))
+        GTEST_SKIP() << "no OpenGL context came up on this display";
+    ASSERT_TRUE (scope->isShaderActive());
+
+    const int w = scopeWidth, h = scopeHeight, x = scopeWidth / 2;
+    for (int theme = 0; theme < WaveScope::numThemes; ++theme)
+    {
+        SCOPED_TRACE (theme);
+        scope->setTheme (theme);
+        ASSERT_TRUE (waitForFrames (*scope, 3));
+        const auto pixels = screenPixels (*scope);
+        if (pixels.empty())
+            GTEST_SKIP() << "the screen cannot be read back";
+
+        // Brightness falls off as 1 / distance from the trace: per channel, colour * (r - 0.01 r) with
+        // r = 0.75 * 0.015 / distance (distance in heights), saturating at 1.
+        const auto colours = WaveScope::getThemeColours (theme);
+        for (int offset : { -24, -14, -9, 9, 14, 24 })
+        {
+            SCOPED_TRACE (offset);
+            const int y = h / 2 + offset;
+            const float v = (static_cast<float> (h - 1 - y) + 0.5f) / static_cast<float> (h);
+            const float r = 0.75f * std::abs (0.015f / (0.5f - v));
+            const auto expected = [r] (float c)
+            { return 255.0f * juce::jlimit (0.0f, 1.0f, c * (r - std::abs (0.01f * r))); };
+            const auto actual = pixels[static_cast<size_t> (y * w + x)];
+            EXPECT_NEAR (actual.getRed(), expected (colours.red), 4.0f);
+            EXPECT_NEAR (actual.getGreen(), expected (colours.green), 4.0f);
+            EXPECT_NEAR (actual.getBlue(), expected (colours.blue), 4.0f);
+        }
+        EXPECT_NEAR (brightestRow (pixels, w, h, x), h / 2, 1);
+    }
+
+    // Samples beyond +-0.23 are flattened at the clamp; a positive sample lies below the middle.
+    for (float level : { 0.5f, -0.5f, 0.23f })
+    {
+        SCOPED_TRACE (level);
+        writeRing (processor, 256, [level] (int) { return level; });
+        ASSERT_TRUE (waitForFrames (*scope, 3));
+        const auto pixels = screenPixels (*scope);
+        const float clamped = juce::jlimit (-0.23f, 0.23f, level);
+        const float traceFromBottom = 0.5f - clamped / 0.5f;
+        EXPECT_NEAR (brightestRow (pixels, w, h, x), static_cast<float> (h) * (1.0f - traceFromBottom), 1.5f);
+    }
 }
 
 TEST_F (WaveScopeOpenGL, BrokenShaderLeavesTheSoftwareTrace)
