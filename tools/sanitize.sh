@@ -12,16 +12,19 @@ filter=${1:-*}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-time_macros}
 
 started=$(date +%s)
-(
-    # Builds queue on the machine-wide lock like tools/dev-build.sh.
-    exec 9>/tmp/vireo-build.lock
-    flock 9
-    if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-        cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIREO_SANITIZE=ON \
-            -DVIREO_BUILD_BENCHMARKS=OFF > /dev/null
-    fi
-    cmake --build "$build_dir" -j2 --target VireoTests VireoFXStripTests vireo-render vireo-render-fx
-)
+# Builds queue on the machine-wide lock like tools/dev-build.sh, one target at a time so that other
+# builds can run in between.
+for target in vireo-render vireo-render-fx VireoTests VireoFXStripTests; do
+    (
+        exec 9>/tmp/vireo-build.lock
+        flock 9
+        if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+            cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIREO_SANITIZE=ON \
+                -DVIREO_BUILD_BENCHMARKS=OFF > /dev/null
+        fi
+        cmake --build "$build_dir" -j2 --target "$target"
+    )
+done
 built=$(date +%s)
 
 # Leak reports would come mostly from the X and GL libraries the GUI tests load; errors and undefined
