@@ -541,7 +541,7 @@ TEST_F (RenderToolTest, HelpDocumentsEveryOption)
     EXPECT_EQ (help.exitCode, 0);
     for (const char* option :
          { "--preset", "--midi", "--notes", "--length", "--velocity", "--tempo", "--rate", "--fx", "--in",
-           "--set", "--out", "--bits", "--block", "--tail", "Examples" })
+           "--set", "--out", "--bits", "--block", "--tail", "--state", "Examples" })
         EXPECT_TRUE (help.output.contains (option)) << option;
 
     const auto fxHelp = run ({ "--fx", "--help" });
