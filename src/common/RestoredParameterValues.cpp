@@ -1,6 +1,7 @@
 #include "common/RestoredParameterValues.h"
 
 #include <cmath>
+#include <limits>
 
 std::optional<double> RestoredParameterValues::parseNumber (const juce::String& text)
 {
@@ -15,6 +16,14 @@ std::optional<double> RestoredParameterValues::parseNumber (const juce::String& 
     if (cursor == start || !cursor.isEmpty() || !std::isfinite (value))
         return std::nullopt;
     return value;
+}
+
+float RestoredParameterValues::toFloat (double value) noexcept
+{
+    constexpr double largest = (double) std::numeric_limits<float>::max();
+    if (std::isfinite (value) && std::abs (value) > largest)
+        return value > 0.0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    return (float) value;
 }
 
 bool RestoredParameterValues::isInRange (double value, const juce::NormalisableRange<float>& range)

@@ -20,6 +20,11 @@ public:
     // trailing spaces allowed).
     static std::optional<double> parseNumber (const juce::String& text);
 
+    // A number read from a file as a float: finite values beyond the float range become the infinity
+    // of their sign (a plain cast would be undefined), so readers treat them like the infinities
+    // and NaN they are meant to refuse.
+    static float toFloat (double value) noexcept;
+
     // True when the value lies inside the range (allowing a rounding error of a millionth of the span).
     static bool isInRange (double value, const juce::NormalisableRange<float>& range);
 };

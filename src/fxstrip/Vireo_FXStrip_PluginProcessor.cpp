@@ -413,14 +413,14 @@ void VireoFXStripAudioProcessor::setStateInformation (const void* data, int size
     if (auto* legacySize = xml->getChildByAttribute ("id", sizeAttribute))
     {
         if (const auto size = RestoredParameterValues::parseNumber (legacySize->getStringAttribute ("value")))
-            editorSize = limitEditorSize ((float) (*size * legacySizeScale));
+            editorSize = limitEditorSize (RestoredParameterValues::toFloat (*size * legacySizeScale));
         xml->removeChildElement (legacySize, true);
         xml->setAttribute (sizeAttribute, (double) editorSize);
     }
     else if (xml->hasAttribute (sizeAttribute))
     {
         if (const auto size = RestoredParameterValues::parseNumber (xml->getStringAttribute (sizeAttribute)))
-            editorSize = limitEditorSize ((float) *size);
+            editorSize = limitEditorSize (RestoredParameterValues::toFloat (*size));
     }
 
     // Values that are not numbers or lie outside their parameter's range keep the current value.

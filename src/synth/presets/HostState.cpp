@@ -2,6 +2,7 @@
 
 #include "common/BoundedXml.h"
 #include "common/Global.h"
+#include "common/RestoredParameterValues.h"
 
 #include <cmath>
 #include <limits>
@@ -45,7 +46,7 @@ void readInt (const juce::String& text, int& field)
 
 void readFloat (const juce::String& text, float& field)
 {
-    const auto value = (float) text.getDoubleValue();
+    const auto value = RestoredParameterValues::toFloat (text.getDoubleValue());
     if (std::isfinite (value))
         field = value;
 }
@@ -92,7 +93,8 @@ void keepValuesThatAreNotNumbers (juce::XmlElement& state, const juce::ValueTree
     for (auto* child = state.getFirstChildElement(); child != nullptr;)
     {
         auto* next = child->getNextElement();
-        if (child->hasAttribute ("value") && !std::isfinite ((float) child->getDoubleAttribute ("value")))
+        if (child->hasAttribute ("value") &&
+            !std::isfinite (RestoredParameterValues::toFloat (child->getDoubleAttribute ("value"))))
             keepCurrentValue (state, child, child->getStringAttribute ("id"), currentParameters);
         child = next;
     }
@@ -179,8 +181,8 @@ void HostState::restore (juce::XmlElement& state, Fields& fields, const juce::Fi
 
     if (auto* child = findChild (state, "SIZE"))
     {
-        const auto oldSize =
-            (float) (child->getStringAttribute ("value", "0").getDoubleValue() * oldSizeScale);
+        const auto oldSize = RestoredParameterValues::toFloat (
+            child->getStringAttribute ("value", "0").getDoubleValue() * oldSizeScale);
         if (std::isfinite (oldSize))
             fields.guiScale = oldSize;
         state.removeChildElement (child, true);

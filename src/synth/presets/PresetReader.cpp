@@ -1,6 +1,7 @@
 #include "synth/presets/PresetReader.h"
 
 #include "common/BoundedXml.h"
+#include "common/RestoredParameterValues.h"
 
 #include <cmath>
 
@@ -93,8 +94,9 @@ std::optional<std::vector<PresetReader::Entry>> PresetReader::parseEntries (cons
         // Attributes are taken by position, not by name.
         Entry entry;
         entry.name = element->getNumAttributes() > 0 ? element->getAttributeValue (0) : juce::String();
-        entry.value =
-            element->getNumAttributes() > 1 ? (float) element->getAttributeValue (1).getDoubleValue() : 0.0f;
+        entry.value = element->getNumAttributes() > 1
+                          ? RestoredParameterValues::toFloat (element->getAttributeValue (1).getDoubleValue())
+                          : 0.0f;
 
         if (entry.name == "Sidechain Filte" || entry.name == "Filter Sidechai")
         {
