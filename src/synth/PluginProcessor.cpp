@@ -465,9 +465,9 @@ bool TestSynthAudioProcessor::loadState (const juce::File& presetFile, juce::Str
     return true;
 }
 
-void TestSynthAudioProcessor::saveState (const juce::File& presetFile)
+juce::File TestSynthAudioProcessor::saveState (const juce::File& presetFile)
 {
-    PresetWriter::save (presetFile, getParameters(), getPresetSettings());
+    return PresetWriter::save (presetFile, getParameters(), getPresetSettings());
 }
 
 PresetSettings TestSynthAudioProcessor::getPresetSettings() const

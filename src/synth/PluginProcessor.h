@@ -75,8 +75,9 @@ public:
 
     // Writes the current sound to a preset file ("&" in the file name becomes "and"; "#", "$" and
     // double quotes are dropped), replacing the file in one step. The current preset does not
-    // change; callers reload the file. Message thread.
-    void saveState (const juce::File& presetFile);
+    // change; callers reload the file. Returns the file written, or an empty File when nothing
+    // could be written (the disk is then unchanged). Message thread.
+    juce::File saveState (const juce::File& presetFile);
 
     // The current preset: preset root / pack ("P1") / path ("P2"); an absolute path is the file.
     juce::File getCurrentPreset() const;
