@@ -193,27 +193,21 @@ void VireoFXStripAudioProcessor::prepareToPlay (double sampleRate, int samplesPe
     lastDelayLengthS = lastDelayLength = lastDelaySync = 0.1f;
     lastBpm = bpm - 1.0f;
 
-    // Every smoothed control starts at its current setting: the first block after preparation
-    // sounds like the ones that follow (no ramps from defaults).
     drive.prepare (sampleRate, maxBlock);
-    drive.setParameters (driveAmt.load(), driveMode.load());
-    drive.settle();
-    shelves.setParameters (dark.load(), bright.load());
     shelves.prepare (sampleRate, maxBlock);
     lowpass.prepare (sampleRate, maxBlock);
-    lowpass.setParameters (cutoff.load(), resonance.load());
-    lowpass.settle();
     lowpass.reset();
-
-    // The speaker settles at its switch position during preparation instead of fading in.
     speakerUnit.setSwitch (speaker.load());
     speakerUnit.prepare (sampleRate, maxBlock, 2);
 
     // The speaker's convolution sits in the wet path; the dry copy waits for it.
-    mixer.setWetMixProportion (juce::jlimit (0.0f, 1.0f, mix.load()));
     mixer.prepare (spec);
     mixer.setWetLatency ((float) speakerUnit.getLatencySamples());
-    lastVolumeDb = vol.load();
+
+    // Every smoothed control starts at its current setting: the first block after preparation
+    // sounds like the ones that follow (no ramps from defaults).
+    settleControls();
+    settleRequested = false;
 
     hiLowCut.prepare (spec);
 
@@ -238,6 +232,9 @@ void VireoFXStripAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer,
     const int numChannels = juce::jmin (buffer.getNumChannels(), 2);
     if (preparedBlockSize <= 0 || numChannels == 0 || numSamples == 0)
         return;
+
+    if (settleRequested.exchange (false))
+        settleControls();
 
     chorus->setLevel (chorusAmt.load());
     delay->setAmount (delayAmt.load());
@@ -308,6 +305,23 @@ void VireoFXStripAudioProcessor::processChunk (float* const* channels, int numCh
 
     mixer.mixWetSamples (block);
     settle (mixer);
+}
+
+void VireoFXStripAudioProcessor::settleControls() noexcept
+{
+    chorus->setLevel (chorusAmt.load());
+    chorus->settle();
+    drive.setParameters (driveAmt.load(), driveMode.load());
+    drive.settle();
+    lowpass.setParameters (cutoff.load(), resonance.load());
+    lowpass.settle();
+    shelves.setParameters (dark.load(), bright.load());
+    shelves.settle();
+    speakerUnit.setSwitch (speaker.load());
+    speakerUnit.settle();
+    mixer.setWetMixProportion (juce::jlimit (0.0f, 1.0f, mix.load()));
+    mixer.setRampLength (juce::dsp::DryWet<float>::defaultRampSeconds);
+    lastVolumeDb = vol.load();
 }
 
 void VireoFXStripAudioProcessor::updateDelayTime() noexcept
@@ -430,6 +444,7 @@ void VireoFXStripAudioProcessor::setStateInformation (const void* data, int size
     juce::ValueTree restored (apvts.state.getType());
     restored.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
     apvts.replaceState (restored);
+    settleRequested = true;
 }
 
 float VireoFXStripAudioProcessor::limitEditorSize (float size) noexcept

@@ -130,9 +130,15 @@ public:
     float lastDelayLengthS = 0.1f, lastDelayLength = 0.1f, lastDelaySync = 0.1f;
     float lastVolumeDb = 0.0f;
 
+    // A restored state is a new starting point, not a move of the controls: the next block starts
+    // at it instead of gliding there.
+    std::atomic<bool> settleRequested{ false };
+
 private:
     // Steps 4 to 14 of the chain on at most preparedBlockSize samples.
     void processChunk (float* const* channels, int numChannels, int numSamples) noexcept;
+    // Starts every smoothed control at its current setting (no ramps towards it).
+    void settleControls() noexcept;
     void updateDelayTime() noexcept;
     void applyOutputGain (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void setMixAsGesture (float plainValue);

@@ -733,18 +733,37 @@ TEST (VireoFXStripAudioProcessorTest, ControlsSetBeforePreparationAreHeardFromTh
     constexpr double hz = 1000.0;
     const auto tone = testhelpers::makeSine (hz, sampleRate, secondsToSamples (0.6), 0.1f);
 
-    for (const auto& c : cases)
+    // The settings arrive either before preparation or, as some LV2 hosts do, as a state restored
+    // after it: a restore is a new starting point, not a move to glide through.
+    for (const bool restoredAfterPreparation : { false, true })
     {
-        SCOPED_TRACE (c.name);
-        VireoFXStripAudioProcessor proc;
-        for (const auto& [id, value] : c.settings)
-            setParam (proc, *id, value);
-        prepare (proc);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.name) + (restoredAfterPreparation ? ", restored" : ""));
+            VireoFXStripAudioProcessor source;
+            for (const auto& [id, value] : c.settings)
+                setParam (source, *id, value);
 
-        const auto out = render (proc, stereo (tone, tone))[0];
-        const double early = windowTone (out, 0.002, 0.010, hz);
-        const double settled = windowTone (out, 0.502, 0.510, hz);
-        ASSERT_GT (settled, 0.0);
-        EXPECT_NEAR (testhelpers::gainToDb (early / settled), 0.0, 0.2);
+            VireoFXStripAudioProcessor proc;
+            if (restoredAfterPreparation)
+            {
+                juce::MemoryBlock state;
+                source.getStateInformation (state);
+                prepare (proc);
+                proc.setStateInformation (state.getData(), (int) state.getSize());
+            }
+            else
+            {
+                for (const auto& [id, value] : c.settings)
+                    setParam (proc, *id, value);
+                prepare (proc);
+            }
+
+            const auto out = render (proc, stereo (tone, tone))[0];
+            const double early = windowTone (out, 0.002, 0.010, hz);
+            const double settled = windowTone (out, 0.502, 0.510, hz);
+            ASSERT_GT (settled, 0.0);
+            EXPECT_NEAR (testhelpers::gainToDb (early / settled), 0.0, 0.2);
+        }
     }
 }

@@ -127,6 +127,12 @@ void SpeakerEmulation::settleMixer() noexcept
                                                      : juce::dsp::DryWet<float>::defaultRampSeconds);
 }
 
+void SpeakerEmulation::settle() noexcept
+{
+    settleMixer();
+    switchSmoother.setCurrentAndTargetValue (switchValue);
+}
+
 void SpeakerEmulation::reset() noexcept
 {
     room.reset();

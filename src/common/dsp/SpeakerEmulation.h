@@ -65,6 +65,9 @@ public:
     // the current switch position).
     void reset() noexcept;
 
+    // Jumps the switch fade and the mixer to the switch's position (no fade); memories are kept.
+    void settle() noexcept;
+
     // Latency of the convolution in samples (0 with the default engine); owners mixing the unit's
     // output against a dry copy delay that copy by this much.
     int getLatencySamples() const { return convolution.getLatency(); }

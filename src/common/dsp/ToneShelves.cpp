@@ -52,6 +52,13 @@ void ToneShelves::reset() noexcept
     channelStates = {};
 }
 
+void ToneShelves::settle() noexcept
+{
+    darkDb.setCurrentAndTargetValue (darkDb.getTargetValue());
+    brightDb.setCurrentAndTargetValue (brightDb.getTargetValue());
+    compensation.setCurrentAndTargetValue (compensation.getTargetValue());
+}
+
 ToneShelves::Biquad ToneShelves::lowShelf (float dB) const noexcept
 {
     const float A = std::pow (10.0f, dB / 40.0f);

@@ -36,6 +36,9 @@ public:
     // Clears the shelf memories.
     void reset() noexcept;
 
+    // Jumps the shelf gains and the compensation to their targets (no ramp).
+    void settle() noexcept;
+
     // Level compensation for a pair of Dark and Bright gains: 1 at 1/1, about 0.32 at 10/10.
     static float compensationFor (float dark, float bright) noexcept;
 
