@@ -2,9 +2,11 @@
 
 #include "common/ui/EmbeddedAssets.h"
 
-BypassComponent::BypassComponent (const juce::String& versionNumber, const juce::URL& updatesPage)
+BypassComponent::BypassComponent (const juce::String& versionNumber, const juce::URL& updatesPage,
+                                  const juce::String& pictureFile)
     : link (updatesPage)
     , version (versionNumber)
+    , pictureName (pictureFile)
 {
     setComponentID ("BYPASS");
     addAndMakeVisible (link);
@@ -16,7 +18,7 @@ void BypassComponent::paint (juce::Graphics& g)
     const float wf = static_cast<float> (w), hf = static_cast<float> (h);
 
     if (picture.isNull())
-        picture = EmbeddedAssets::getImage ("bypass_overlay.png");
+        picture = EmbeddedAssets::getImage (pictureName);
 
     if (picture.isValid())
     {

@@ -12,8 +12,10 @@
 class BypassComponent : public juce::Component
 {
 public:
-    // versionNumber: "1.5" in the synthesizer, "1.0" in the effect strip.
-    BypassComponent (const juce::String& versionNumber, const juce::URL& updatesPage);
+    // versionNumber: "1.5" in the synthesizer, "1.0" in the effect strip; pictureFile: the embedded
+    // image that covers the panel.
+    BypassComponent (const juce::String& versionNumber, const juce::URL& updatesPage,
+                     const juce::String& pictureFile = "bypass_overlay.png");
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -28,6 +30,7 @@ public:
 
 private:
     juce::String version;
+    juce::String pictureName;
     juce::Image picture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BypassComponent)

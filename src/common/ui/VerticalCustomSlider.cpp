@@ -1,5 +1,6 @@
 #include "common/ui/VerticalCustomSlider.h"
 
+#include "common/ui/EmbeddedAssets.h"
 #include "common/ui/VireoSlidersLookAndFeel.h"
 #include "common/ui/VireoUIConstants.h"
 
@@ -8,13 +9,25 @@
 
 VerticalCustomSlider::VerticalCustomSlider (const juce::String& name, VireoSlidersLookAndFeel& sliderLaf)
     : juce::Slider (name)
-    , sliderLookAndFeel (sliderLaf)
+    , sliderLookAndFeel (&sliderLaf)
+{
+    setUp (name);
+    setLookAndFeel (&sliderLaf);
+}
+
+VerticalCustomSlider::VerticalCustomSlider (const juce::String& name)
+    : juce::Slider (name)
+    , capImage (EmbeddedAssets::getImage ("fx_cap.png"))
+{
+    setUp (name);
+}
+
+void VerticalCustomSlider::setUp (const juce::String& name)
 {
     setComponentID (name);
     setSliderStyle (juce::Slider::LinearVertical);
     setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    setLookAndFeel (&sliderLaf);
 
     // Command-drag (ctrl on Linux and Windows) gives fine, velocity-sensitive movement.
     setVelocityModeParameters (30.0, 0, 0.0, true, juce::ModifierKeys::commandModifier);
@@ -48,28 +61,34 @@ float VerticalCustomSlider::snapCapOffset (float v) noexcept
 int VerticalCustomSlider::getCapOffset()
 {
     const float p = 1.0f - static_cast<float> (valueToProportionOfLength (getValue()));
-    const float imageHeight = capImage.isValid() ? static_cast<float> (capImage.getHeight()) : 82.0f;
+    // Without artwork the geometry of the intended cap (82 or 68 pixels high) still holds.
+    const float fallbackHeight = isPlugInVariant() ? 68.0f : 82.0f;
+    const float imageHeight = capImage.isValid() ? static_cast<float> (capImage.getHeight()) : fallbackHeight;
     float v = p * (static_cast<float> (getHeight()) - imageHeight);
-    if (stepped)
+    if (stepped && !isPlugInVariant())
         v = snapCapOffset (v);
     return static_cast<int> (v);
 }
 
 void VerticalCustomSlider::paint (juce::Graphics& g)
 {
-    capImage = sliderLookAndFeel.getCapImage();
+    if (sliderLookAndFeel != nullptr)
+        capImage = sliderLookAndFeel->getCapImage();
     cachedProportion = 1.0f - static_cast<float> (valueToProportionOfLength (getValue()));
 
     {
         juce::Graphics::ScopedSaveState state (g);
         juce::Path clip;
-        clip.addRoundedRectangle (VireoUIConstants::shadowCutterBounds, VireoUIConstants::sliderCorner);
+        if (isPlugInVariant())
+            clip.addRoundedRectangle (VireoUIConstants::fxSliderShadowBounds, VireoUIConstants::fxCorner);
+        else
+            clip.addRoundedRectangle (VireoUIConstants::shadowCutterBounds, VireoUIConstants::sliderCorner);
         g.reduceClipRegion (clip);
         if (capImage.isValid())
             g.drawImageAt (capImage, 0, getCapOffset());
     }
 
-    if (dimmed)
+    if (dimmed && !isPlugInVariant())
     {
         g.setColour (juce::Colours::black.withAlpha (VireoUIConstants::dimmedAlpha));
         g.fillRoundedRectangle (VireoUIConstants::dimmedShadowBounds, VireoUIConstants::dimmedCorner);
@@ -81,4 +100,20 @@ void VerticalCustomSlider::mouseEnter (const juce::MouseEvent& e)
     juce::Slider::mouseEnter (e);
     if (onMouseEnter)
         onMouseEnter();
+}
+
+void VerticalCustomSlider::mouseMove (const juce::MouseEvent& e)
+{
+    juce::Slider::mouseMove (e);
+    if (!isPlugInVariant())
+        return;
+
+    hovered = e.y <= VireoUIConstants::fxHoverThreshold;
+    if (hovered)
+        setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    else if (auto* parent = getParentComponent())
+        setMouseCursor (parent->getMouseCursor());
+    else
+        setMouseCursor (juce::MouseCursor::NormalCursor);
+    repaint();
 }

@@ -14,4 +14,14 @@ static const juce::Rectangle<float> shadowCutterBoundsSwitchH{ 0.0f, 0.0f, 68.0f
 static constexpr float sliderCorner = 14.0f;     // corner of the fader and switch clip windows
 static constexpr float dimmedCorner = 8.0f;      // corner of the veil over a dimmed fader
 static constexpr juce::uint8 dimmedAlpha = 0x26; // 15 % black over a fader that does nothing
+
+// The effect strip's smaller controls (30 x 262 faders with a 30 x 68 cap, 28 x 66 and 70 x 28
+// switches with 30 x 46 and 54 x 28 handles), in design pixels of its 1700 x 414 panel.
+static const juce::Rectangle<float> fxSliderShadowBounds{ 0.0f, 0.0f, 30.0f, 240.0f };
+static const juce::Rectangle<float> fxSwitchShadowBounds{ 0.0f, 0.0f, 30.0f, 54.0f };
+static const juce::Rectangle<float> fxSwitchShadowBoundsH{ 0.0f, 0.0f, 68.0f, 33.0f };
+static constexpr float fxCorner = 12.0f; // corner of the strip's clip windows
+// A strip fader is grabbed only above this height (its slot); below it the value bubble and the
+// label take the pointer.
+static constexpr int fxHoverThreshold = 240;
 } // namespace VireoUIConstants

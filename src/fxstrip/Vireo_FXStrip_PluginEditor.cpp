@@ -1,0 +1,48 @@
+#include "fxstrip/Vireo_FXStrip_PluginEditor.h"
+
+#include "fxstrip/FXStripLayout.h"
+#include "fxstrip/Vireo_FXStrip_PluginProcessor.h"
+
+#include <cmath>
+
+namespace L = FXStripLayout;
+
+VireoFXStripAudioProcessorEditor::VireoFXStripAudioProcessorEditor (VireoFXStripAudioProcessor& p)
+    : juce::AudioProcessorEditor (p)
+    , processor (p)
+    , panel (p)
+    , editorSize (&p.editorSize)
+{
+    setWantsKeyboardFocus (false);
+    addAndMakeVisible (panel);
+    panel.setBounds (0, 0, L::designWidth, L::designHeight);
+
+    const auto size = sizeForScale (*editorSize);
+    setResizable (true, true);
+    setResizeLimits (L::minWidth, L::minHeight, L::designWidth, L::designHeight);
+    if (auto* limits = getConstrainer())
+        limits->setFixedAspectRatio (static_cast<double> (L::aspectRatio));
+    setSize (size.x, size.y);
+}
+
+VireoFXStripAudioProcessorEditor::~VireoFXStripAudioProcessorEditor() = default;
+
+juce::Point<int> VireoFXStripAudioProcessorEditor::sizeForScale (float scale)
+{
+    const float minScale = static_cast<float> (L::minWidth) / static_cast<float> (L::designWidth);
+    if (!std::isfinite (scale))
+        scale = 1.0f;
+    scale = juce::jlimit (minScale, 1.0f, scale);
+    const int width = static_cast<int> (scale * static_cast<float> (L::designWidth));
+    const int height = static_cast<int> (static_cast<float> (width) * static_cast<float> (L::designHeight) /
+                                         static_cast<float> (L::designWidth));
+    return { width, height };
+}
+
+void VireoFXStripAudioProcessorEditor::resized()
+{
+    const float w = static_cast<float> (getWidth()), h = static_cast<float> (getHeight());
+    const float dw = static_cast<float> (L::designWidth), dh = static_cast<float> (L::designHeight);
+    panel.setTransform (juce::AffineTransform::scale (w / dw, h / dh));
+    *editorSize = w / dw;
+}
