@@ -7,6 +7,7 @@
 //   build/bin/make_artwork . --preview /tmp/vireo-preview                  (also composites previews)
 
 #include "ArtworkStyle.h"
+#include "FxStripArtwork.h"
 #include "SvgDocument.h"
 #include "synth/editor/PanelLayout.h"
 
@@ -1695,6 +1696,19 @@ int main (int argc, char** argv)
     loadTypefaces (root);
     const auto images = root.getChildFile ("resources/images");
     writeAll (images);
+    // The effect strip's pictures, drawn with the same helpers.
+    FxStripArtwork::Tools fx;
+    fx.text = [] (const juce::String& text, float cap, float x, float baseline, int align, bool heavy, float tracking)
+    {
+        return textPath (text, cap, x, baseline, align < 0 ? Align::left : align > 0 ? Align::right : Align::centre,
+                         heavy ? Weight::heavy : Weight::regular, tracking);
+    };
+    fx.well = drawWell;
+    fx.plate = drawPlate;
+    fx.writePng = writePng;
+    fx.writeSvg = writeSvg;
+    if (FxStripArtwork::writeAll (images, fx) > 0)
+        fail ("text meets text or a control in the effect strip's art");
     std::cout << "artwork written to " << images.getFullPathName() << std::endl;
     if (argc == 4)
         writePreviews (images,
