@@ -345,3 +345,30 @@ TEST_F (FXStripEditorTest, PanelPaintsItsArtAtTheSmallestSize)
             seen.addIfNotAlreadyThere (shot.getPixelAt (x, y));
     EXPECT_GT (seen.size(), 50);
 }
+
+TEST_F (FXStripEditorTest, CapsAndHandlesSitAtTheEndsOfTheirTravel)
+{
+    openEditor();
+    auto* slider = dynamic_cast<VerticalCustomSlider*> (panel().getControl ("REVAMT"));
+    auto* drive = dynamic_cast<VerticalCustomSwitch*> (panel().getControl ("DRIVEMODE"));
+    auto* speaker = dynamic_cast<HorizontalCustomSwitch*> (panel().getControl ("SPEAKER"));
+    ASSERT_TRUE (slider != nullptr && drive != nullptr && speaker != nullptr);
+
+    // 262 - 68 = 194 pixels of travel for the cap; 66 - 46 = 20 and 70 - 54 = 16 for the handles.
+    setPlain ("REVAMT", 0.8f);
+    EXPECT_EQ (slider->getCapOffset(), 0);
+    setPlain ("REVAMT", 0.0f);
+    EXPECT_EQ (slider->getCapOffset(), 194);
+    setPlain ("REVAMT", 0.4f);
+    EXPECT_EQ (slider->getCapOffset(), 97);
+
+    setPlain ("DRIVEMODE", 1.0f);
+    EXPECT_EQ (drive->getHandleOffset(), 0);
+    setPlain ("DRIVEMODE", 0.0f);
+    EXPECT_EQ (drive->getHandleOffset(), 20);
+
+    setPlain ("SPEAKER", 0.0f);
+    EXPECT_EQ (speaker->getHandleOffset(), 0);
+    setPlain ("SPEAKER", 1.0f);
+    EXPECT_EQ (speaker->getHandleOffset(), 16);
+}
