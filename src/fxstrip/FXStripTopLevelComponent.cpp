@@ -177,7 +177,7 @@ void TopLevelComponent::updateTooltip (juce::Component* underMouse)
     for (auto* c = underMouse; c != nullptr && spot == nullptr; c = c->getParentComponent())
     {
         for (size_t i = 0; i < controls.size(); ++i)
-            if (controls[i].get() == c && c->isShowing())
+            if (controls[i].get() == c && c->isVisible())
             {
                 spot = &L::controls[i];
                 control = c;
