@@ -46,3 +46,13 @@ void VireoFXStripAudioProcessorEditor::resized()
     panel.setTransform (juce::AffineTransform::scale (w / dw, h / dh));
     *editorSize = w / dw;
 }
+
+int VireoFXStripAudioProcessorEditor::getControlParameterIndex (juce::Component& component)
+{
+    const auto id = component.getComponentID();
+    if (id.isEmpty())
+        return -1;
+    if (auto* parameter = processor.apvts.getParameter (id))
+        return parameter->getParameterIndex();
+    return -1;
+}

@@ -18,6 +18,8 @@ public:
 
     void paint (juce::Graphics&) override {}
     void resized() override;
+    // The host parameter a control edits (for the host's context menus), or -1.
+    int getControlParameterIndex (juce::Component& component) override;
 
     // Window size for a scale (width / 1700), within the resize limits.
     static juce::Point<int> sizeForScale (float scale);

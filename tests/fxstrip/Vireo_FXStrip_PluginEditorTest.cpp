@@ -46,6 +46,8 @@ TEST_F (FXStripEditorTest, EveryControlSitsAtItsSpotAndMovesItsParameter)
         EXPECT_EQ (control->getComponentID(), id);
         EXPECT_EQ (control->getBounds(), spot.bounds());
         EXPECT_EQ (control->getParentComponent(), &panel());
+        EXPECT_EQ (editor->getControlParameterIndex (*control),
+                   processor->apvts.getParameter (id)->getParameterIndex());
 
         // The synced echo length is only on the panel while the echo is synced.
         setPlain ("DELAYSYNC", spot.shown == L::Shown::whenSyncOn ? 1.0f : 0.0f);
