@@ -23,8 +23,8 @@ const Colour black{ 0xff000000 };
 
 // Text sizes (cap heights, design pixels). The smallest window is drawn at half size, so every text
 // keeps a font height of at least 18 design pixels.
-constexpr float labelCap = 14.0f;
-constexpr float stateCap = 13.0f;
+constexpr float labelCap = 15.0f;
+constexpr float stateCap = 14.0f;
 constexpr float scaleCap = 13.0f;
 constexpr float sectionCap = 17.0f;
 constexpr float wordmarkCap = 50.0f;
@@ -34,7 +34,6 @@ constexpr float labelMaxWidth = 58.0f; // a label stays under the 60 pixel value
 // Label and scale colour: the synthesizer's white labels at their opacity, over the section plate.
 const Colour labelColour{ S::over (theme.labelColour, S::labelOpacity, theme.plateBottom) };
 const Colour accent{ theme.accentA };
-const Colour inactive{ S::over (S::inactiveGrey, S::labelOpacity, theme.plateBottom) };
 
 // The panel's areas.
 struct Section
@@ -209,13 +208,13 @@ SvgDocument labelDocument (const Tools& t, bool sync)
     // The bypass areas, named along their length.
     for (auto& b : { L::bypassButtonLeft, L::bypassButtonRight })
     {
-        auto word = t.text ("BYPASS", 11.0f, 0.0f, 0.0f, 0, false, 0.2f);
+        auto word = t.text ("BYPASS", 12.0f, 0.0f, 0.0f, 0, false, 0.2f);
         const auto wb = word.getBounds();
         const float x = (float) b.getRight() + 8.0f + wb.getHeight() * 0.5f;
         word.applyTransform (juce::AffineTransform::translation (-wb.getCentreX(), -wb.getCentreY())
                                  .rotated (-juce::MathConstants<float>::halfPi)
                                  .translated (x, (float) b.getCentreY()));
-        svg.addText (word, inactive);
+        svg.addText (word, labelColour);
     }
     return svg;
 }
