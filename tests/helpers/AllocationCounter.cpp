@@ -51,6 +51,10 @@ std::int64_t AllocationCounter::getCount() const noexcept
     return allocationCount - startCount;
 }
 
+// Under AddressSanitizer the allocator belongs to the sanitizer: replacing it here would hand the
+// sanitizer's blocks to glibc's free. Nothing is counted there (counts stay 0); the allocation checks
+// run in the normal builds.
+#if !defined(__SANITIZE_ADDRESS__)
 extern "C"
 {
     void* malloc (std::size_t size) noexcept
@@ -103,3 +107,4 @@ extern "C"
         return 0;
     }
 }
+#endif

@@ -12,7 +12,8 @@
 // Every allocation path ends in the C allocator (operator new, std::vector, juce::HeapBlock and
 // juce::Array growth), which this helper intercepts: malloc, calloc, realloc, memalign,
 // posix_memalign and aligned_alloc each count once. Frees are not counted. Other threads (the
-// framework's timer or message threads) are never counted. Counters nest.
+// framework's timer or message threads) are never counted. Counters nest. In builds under
+// AddressSanitizer (tools/sanitize.sh) the sanitizer owns the allocator and nothing is counted.
 class AllocationCounter
 {
 public:
