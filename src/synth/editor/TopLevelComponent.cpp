@@ -65,6 +65,13 @@ TopLevelComponent::TopLevelComponent (TestSynthAudioProcessor& p, float& scale, 
     }
 
     installHandlers();
+
+    // Preset bar and browser ------------------------------------------------------------------
+    presetBar = std::make_unique<PresetManagerView> (processor);
+    presetBar->readout = &scope->readout;
+    presetFileSelected = [this] (const juce::File& preset) { presetBar->fileSelected (preset); };
+    // -----------------------------------------------------------------------------------------
+
     addChildrenInOrder();
     applyInitialVisibility();
 
@@ -286,6 +293,8 @@ void TopLevelComponent::addChildrenInOrder()
     addAndMakeVisible (dotRight);
     addAndMakeVisible (chaosToggle);
     addChildComponent (chaosPanel);
+    addAndMakeVisible (*presetBar);
+    addChildComponent (presetBar->getBrowser());
     addChildComponent (bypassOverlay);
 }
 
@@ -363,6 +372,8 @@ void TopLevelComponent::resized()
     chaosPanel.setBounds (PanelLayout::chaosPanel);
     dotLeft.setBounds (PanelLayout::dotLeft);
     dotRight.setBounds (PanelLayout::dotRight);
+    presetBar->setBounds (PanelLayout::presetBar);
+    presetBar->getBrowser().setBounds (PanelLayout::presetOverlay);
     bypassOverlay.setBounds (getLocalBounds());
 
     if (scope != nullptr && !firstPaint && sizeNudgePending)

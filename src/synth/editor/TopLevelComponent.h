@@ -16,6 +16,7 @@
 #include "synth/editor/VelocityButton.h"
 #include "synth/editor/VolumeKnob.h"
 #include "synth/editor/WaveScope.h"
+#include "synth/presets/PresetManagerView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -138,6 +139,7 @@ public:
     LFOFadePanel lfoFadePanel;
     ChaosPanel chaosPanel;
     DotComponent dotLeft, dotRight;
+    std::unique_ptr<PresetManagerView> presetBar; // the preset bar; it owns the browser overlay
     BypassComponent bypassOverlay;
 
 private:

@@ -1,6 +1,6 @@
 #include "synth/presets/PackArchive.h"
 
-#include "synth/presets/AtomicFileWriter.h"
+#include "common/AtomicFileWriter.h"
 #include "synth/presets/PackManager.h"
 #include "synth/presets/PackNames.h"
 #include "synth/presets/PresetLibrary.h"

@@ -248,6 +248,13 @@ bool PresetLibrary::writeTag (const juce::File& preset, const juce::String& lett
     return true;
 }
 
+bool PresetLibrary::ensureTag (const juce::File& preset) const
+{
+    if (!preset.existsAsFile())
+        return false;
+    return getTag (preset).isNotEmpty() || writeTag (preset, DataFolders::defaultTag);
+}
+
 //==================================================================================================
 std::vector<juce::File> PresetLibrary::presetsOf (const Rows& rows)
 {

@@ -82,6 +82,8 @@ public:
     juce::String getTag (const juce::File& preset) const;
     // Stores the letter for an existing preset. Returns false when that failed.
     bool writeTag (const juce::File& preset, const juce::String& letter) const;
+    // Gives an existing preset without a tag the grey tag.
+    bool ensureTag (const juce::File& preset) const;
 
     //==============================================================================================
     // Stepping through the preset rows (header rows left out). Previous stops at the first preset;

@@ -1,0 +1,126 @@
+#include "synth/presets/ConfirmActionPanel.h"
+
+#include "synth/presets/PresetBrowserLook.h"
+
+ConfirmActionPanel::ConfirmActionPanel()
+{
+    textField.setTextToShowWhenEmpty ("Type here", PresetBrowserLook::dimText);
+    textField.setFont (PresetBrowserLook::font (28.0f));
+    textField.setColour (juce::TextEditor::backgroundColourId, juce::Colours::black);
+    textField.setColour (juce::TextEditor::textColourId, PresetBrowserLook::text);
+    textField.setColour (juce::TextEditor::outlineColourId, PresetBrowserLook::outline);
+    textField.setColour (juce::TextEditor::focusedOutlineColourId, PresetBrowserLook::accent);
+    textField.setIndents (10, 8);
+    textField.onReturnKey = [this]
+    {
+        if (confirmButton.isVisible() && onConfirm)
+            onConfirm();
+    };
+    textField.onEscapeKey = [this]
+    {
+        if (onCancel)
+            onCancel();
+    };
+    confirmButton.onClick = [this]
+    {
+        if (onConfirm)
+            onConfirm();
+    };
+    cancelButton.onClick = [this]
+    {
+        if (onCancel)
+            onCancel();
+    };
+    addChildComponent (textField);
+    addAndMakeVisible (confirmButton);
+    addAndMakeVisible (cancelButton);
+}
+
+void ConfirmActionPanel::present (const juce::String& newTitle, const juce::String& newMessage,
+                                  bool withTextField, bool withButtons)
+{
+    title = newTitle;
+    message = newMessage;
+    failureText.clear();
+    textField.clear();
+    textField.setVisible (withTextField);
+    confirmButton.setVisible (withButtons);
+    cancelButton.setVisible (withButtons);
+    setVisible (true);
+    toFront (false);
+    if (withTextField && isShowing())
+        textField.grabKeyboardFocus();
+    repaint();
+}
+
+void ConfirmActionPanel::setTitle (const juce::String& newTitle)
+{
+    title = newTitle;
+    repaint();
+}
+
+void ConfirmActionPanel::setMessage (const juce::String& newMessage)
+{
+    message = newMessage;
+    repaint();
+}
+
+void ConfirmActionPanel::showFailure (const juce::String& failure)
+{
+    failureText = failure;
+    repaint();
+}
+
+void ConfirmActionPanel::setContent (juce::Component* newContent)
+{
+    if (content != nullptr)
+        removeChildComponent (content);
+    content = newContent;
+    if (content != nullptr)
+        addAndMakeVisible (content);
+    resized();
+}
+
+juce::Rectangle<int> ConfirmActionPanel::bandBounds() const
+{
+    const int width = juce::jmin (getWidth() - 30, 980);
+    const int top = content != nullptr ? 20 : juce::jmax (0, getHeight() / 2 - bandHeight);
+    return { (getWidth() - juce::jmax (0, width)) / 2, top, juce::jmax (0, width), bandHeight };
+}
+
+void ConfirmActionPanel::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black.withAlpha ((juce::uint8) 0xa6));
+    const auto band = bandBounds();
+    g.setColour (PresetBrowserLook::band);
+    g.fillRoundedRectangle (band.toFloat(), 8.0f);
+    g.setColour (PresetBrowserLook::outline);
+    g.drawRoundedRectangle (band.toFloat(), 8.0f, 2.0f);
+
+    auto area = band.reduced (20, 12);
+    g.setColour (PresetBrowserLook::text);
+    g.setFont (PresetBrowserLook::font (PresetBrowserLook::panelTitleHeight));
+    g.drawFittedText (title, area.removeFromTop (40), juce::Justification::centred, 1);
+    g.setColour (PresetBrowserLook::dimText);
+    g.setFont (PresetBrowserLook::font (PresetBrowserLook::panelMessageHeight));
+    g.drawFittedText (message, area.removeFromTop (34), juce::Justification::centred, 1);
+    if (failureText.isNotEmpty())
+    {
+        g.setColour (PresetBrowserLook::failure);
+        g.drawFittedText (failureText, band.reduced (20, 12).removeFromBottom (34),
+                          juce::Justification::centred, 1);
+    }
+}
+
+void ConfirmActionPanel::resized()
+{
+    const auto band = bandBounds();
+    auto row = band.reduced (20, 0).withTrimmedTop (86).withHeight (50);
+    cancelButton.setBounds (row.removeFromRight (44).withSizeKeepingCentre (34, 34));
+    row.removeFromRight (10);
+    confirmButton.setBounds (row.removeFromRight (44).withSizeKeepingCentre (34, 34));
+    row.removeFromRight (20);
+    textField.setBounds (row.withTrimmedLeft (60));
+    if (content != nullptr)
+        content->setBounds (getLocalBounds().withTrimmedTop (band.getBottom() + 16).reduced (30, 10));
+}
