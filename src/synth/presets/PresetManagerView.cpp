@@ -106,9 +106,13 @@ PresetManagerView::PresetManagerView (TestSynthAudioProcessor& p, DataFolders fo
         addAndMakeVisible (c);
     addChildComponent (closeButton);
 
-    for (auto* c : std::initializer_list<juce::Component*>{ &openButton, &closeButton, &saverButton,
-                                                            &leftArrow, &rightArrow })
-        c->addMouseListener (this, false);
+    // Hovering these writes their help at once (the timer serves the rest while the browser is open).
+    for (auto* button : { &openButton, &closeButton, &saverButton, &leftArrow, &rightArrow })
+        button->onStateChange = [this, button]
+        {
+            if (button->getState() == juce::Button::buttonOver)
+                writeHint (hintFor (button->getComponentID()));
+        };
 }
 
 PresetManagerView::~PresetManagerView()
@@ -278,12 +282,6 @@ void PresetManagerView::timerCallback()
 {
     if (browser.isVisible())
         updateHint();
-}
-
-void PresetManagerView::mouseEnter (const juce::MouseEvent& e)
-{
-    if (e.eventComponent != this)
-        writeHint (hintFor (e.eventComponent->getComponentID()));
 }
 
 //==================================================================================================

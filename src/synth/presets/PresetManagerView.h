@@ -51,7 +51,6 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
-    void mouseEnter (const juce::MouseEvent& e) override;
 
     BrowserIconButton closeButton{ "close", "browser_close.svg", juce::Colour (0xff191919) };
     BrowserIconButton openButton{ "show", "browser_open.svg", juce::Colour (0xff191919) };

@@ -141,15 +141,19 @@ TEST_F (PresetBrowserTest, SearchAppliesOnReturnAndClearingRestoresTheSelection)
 {
     MouseDriver::click (tile ("02 BASS"));
     type (browser().searchField, "pad");
+    pump(); // the field reports changes asynchronously
     EXPECT_TRUE (browser().clearSearchButton.isVisible());
     EXPECT_FALSE (browser().searchIcon.isVisible());
     EXPECT_EQ (shownRows(), juce::StringArray ("00 INIT", "[02 BASS]", "Acid", "Bright", "Pad One"));
 
     pressReturn (browser().searchField);
+    pump();
     EXPECT_EQ (shownRows(), juce::StringArray ("[02 BASS]", "Pad One", "[Mine]", "Pad Two"));
 
     MouseDriver::click (browser().clearSearchButton);
+    pump();
     EXPECT_EQ (browser().searchField.getText(), "");
+    EXPECT_TRUE (browser().searchIcon.isVisible());
     EXPECT_EQ (shownRows(), juce::StringArray ("00 INIT", "[02 BASS]", "Acid", "Bright", "Pad One"));
 }
 
