@@ -2,7 +2,6 @@
 
 #include "synth/editor/PanelLayout.h"
 #include "synth/PluginProcessor.h"
-#include "synth/presets/DirectPresetSettingsTarget.h"
 
 #include <cmath>
 
@@ -117,7 +116,5 @@ void TestSynthAudioProcessorEditor::setPresetChorus (float value)
 void TestSynthAudioProcessorEditor::updateArp (float isOn, float speedSync, float sync, float speed,
                                                float pattern, float range)
 {
-    DirectPresetSettingsTarget direct (processor.chorusAmount, processor.lfoFadeTime, processor.chaosAmount,
-                                       processor.arpeggiator);
-    direct.updateArp (isOn, speedSync, sync, speed, pattern, range);
+    panel.updateArp (isOn, speedSync, sync, speed, pattern, range);
 }

@@ -50,6 +50,11 @@ TopLevelComponent::TopLevelComponent (TestSynthAudioProcessor& p, float& scale, 
     , lfoFadePanel (scope->readout)
     , chaosPanel (scope->readout)
     , bypassOverlay (Global::version, updatesPage())
+    , arpButton (scope->readout)
+    , arpPanel (p.arpeggiator)
+    , midiCCButton (scope->readout)
+    , midiCCPanel (scope->readout, p.synth.midiLearn, p.synth.ccMode)
+    , regenerateButton (p.apvts, chorus, scope->readout)
 {
     scope->resizing = true;
     deliverKeyboardMidi = sendToStandaloneMidiInput;
@@ -237,6 +242,8 @@ void TopLevelComponent::installHandlers()
     chaosPanel.callback = [] {};
     chaosPanel.writeValue = [this] (float position)
     { processor.chaosAmount = chaosPanel.range.snapToLegalValue (position); };
+
+    installArpAndMidiHandlers();
 }
 
 void TopLevelComponent::addChildrenInOrder()
@@ -281,14 +288,19 @@ void TopLevelComponent::addChildrenInOrder()
     addAndMakeVisible (dotLeft);
     addAndMakeVisible (lfoFadeToggle);
     addAndMakeVisible (volume);
+    addAndMakeVisible (regenerateButton);
     for (auto& button : themeButtons)
         addAndMakeVisible (*button);
     addAndMakeVisible (getSwitch ("MONOPOLYSLIDER"));
     addAndMakeVisible (bypassButtonLeft);
     addAndMakeVisible (bypassButtonRight);
     addAndMakeVisible (resetButton);
+    addAndMakeVisible (arpButton);
+    addAndMakeVisible (midiCCButton);
+    addChildComponent (midiCCPanel);
     addAndMakeVisible (velocityButton);
     addAndMakeVisible (sidechainButton);
+    addChildComponent (arpPanel);
     addChildComponent (lfoFadePanel);
     addAndMakeVisible (dotRight);
     addAndMakeVisible (chaosToggle);
@@ -374,6 +386,11 @@ void TopLevelComponent::resized()
     dotRight.setBounds (PanelLayout::dotRight);
     presetBar->setBounds (PanelLayout::presetBar);
     presetBar->getBrowser().setBounds (PanelLayout::presetOverlay);
+    arpButton.setBounds (PanelLayout::arpButton);
+    arpPanel.setBounds (PanelLayout::arpPanel);
+    midiCCButton.setBounds (PanelLayout::midiCCButton);
+    midiCCPanel.setBounds (PanelLayout::midiCCPanel);
+    regenerateButton.setBounds (PanelLayout::regenerateButton);
     bypassOverlay.setBounds (getLocalBounds());
 
     if (scope != nullptr && !firstPaint && sizeNudgePending)
@@ -480,6 +497,9 @@ void TopLevelComponent::applyTheme (int index)
     volume.setThemeIndex (index);
     lfoFadePanel.setTheme (index, juce::Colour (theme.panelColour));
     chaosPanel.setTheme (index, juce::Colour (theme.panelColour));
+    arpPanel.setTheme (index, juce::Colour (theme.panelColour));
+    midiCCPanel.setThemeIndex (index);
+    regenerateButton.setLightIcon (true);
     dotLeft.colour = dotRight.colour = juce::Colour (theme.dotColour);
     dotLeft.repaint();
     dotRight.repaint();
@@ -521,6 +541,7 @@ void TopLevelComponent::resetToInitPreset()
         parameter->setValueNotifyingHost (parameter->getDefaultValue());
         parameter->endChangeGesture();
     }
+    midiCCPanel.repaint();
 
     const juce::File initPreset (Global::initPathBase);
     if (presetFileSelected)
@@ -532,6 +553,12 @@ void TopLevelComponent::closePopups()
 {
     lfoFadePanel.setVisible (false);
     chaosPanel.setVisible (false);
+    midiCCPanel.setVisible (false);
+    arpPanel.setVisible (false);
+    midiCCButton.active = false;
+    arpButton.active = false;
+    midiCCButton.repaint();
+    arpButton.repaint();
 }
 
 void TopLevelComponent::onRegenerated()
@@ -601,4 +628,78 @@ void TopLevelComponent::sendKeyboardNote (int note, bool on)
     message.setTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001);
     if (deliverKeyboardMidi)
         deliverKeyboardMidi (message);
+}
+
+//==================================================================================================
+// Arpeggiator strip, MIDI CC panel and the regenerate button.
+void TopLevelComponent::installArpAndMidiHandlers()
+{
+    arpButton.onClick = [this] { toggleArpPanel(); };
+    arpButton.onMouseEnter = [this] { scope->readout.show ("ARPEGGIATOR"); };
+    midiCCButton.callback = [this] { toggleMidiCCPanel(); };
+    regenerateButton.followUp = [this] { onRegenerated(); };
+
+    auto& readout = scope->readout;
+    arpPanel.onOnOffReadout = [this, &readout]
+    { readout.show (juce::String ("ARP: ") + (arpPanel.OnOffButton.getToggleState() ? "ON" : "OFF")); };
+    arpPanel.onSyncReadout = [this, &readout]
+    { readout.show (juce::String ("ARP SYNC: ") + (arpPanel.SyncButton.getToggleState() ? "ON" : "OFF")); };
+    arpPanel.onPatternReadout = [this, &readout]
+    {
+        const double v = arpPanel.patternSlider.getValue();
+        readout.show (juce::String ("MOTION: ") + (v == 0.0   ? "UP"
+                                                   : v == 1.0 ? "DOWN"
+                                                   : v == 2.0 ? "UP/DOWN"
+                                                              : ""));
+    };
+    arpPanel.onRangeReadout = [this, &readout]
+    {
+        const double v = arpPanel.rangeSlider.getValue();
+        readout.show (juce::String ("OCTAVES: ") + (v == 0.0 ? "1" : v == 1.0 ? "2" : v == 2.0 ? "3" : ""));
+    };
+    arpPanel.onSpeedReadout = [this, &readout]
+    {
+        const auto& slider = arpPanel.speedSlider;
+        readout.show ("SPEED: " +
+                      ReadoutFormat::percentLike (slider.valueToProportionOfLength (slider.getValue())));
+    };
+    arpPanel.onSpeedSyncReadout = [this, &readout]
+    {
+        static const char* const divisions[] = { "1/4d", "1/4",   "1/4t", "1/8d", "1/8",
+                                                 "1/8t", "1/16d", "1/16", "1/32", "1/64" };
+        const int v = static_cast<int> (arpPanel.speedSyncSlider.getValue());
+        readout.show (juce::String ("SPEED: ") + (v >= 0 && v <= 9 ? divisions[v] : ""));
+    };
+}
+
+void TopLevelComponent::toggleMidiCCPanel()
+{
+    midiCCPanel.setVisible (!midiCCPanel.isVisible());
+    midiCCButton.active = midiCCPanel.isVisible();
+    if (midiCCButton.active)
+    {
+        arpPanel.setVisible (false);
+        arpButton.active = false;
+        arpButton.repaint();
+    }
+    midiCCButton.repaint();
+}
+
+void TopLevelComponent::toggleArpPanel()
+{
+    arpPanel.setVisible (!arpPanel.isVisible());
+    arpButton.active = arpPanel.isVisible();
+    if (arpButton.active)
+    {
+        midiCCPanel.setVisible (false);
+        midiCCButton.active = false;
+        midiCCButton.repaint();
+    }
+    arpButton.repaint();
+}
+
+void TopLevelComponent::updateArp (float isOn, float speedSync, float sync, float speed, float pattern,
+                                   float range)
+{
+    arpPanel.setFromPreset (isOn, speedSync, sync, speed, pattern, range);
 }

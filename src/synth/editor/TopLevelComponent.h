@@ -6,9 +6,14 @@
 #include "common/ui/VerticalCustomSlider.h"
 #include "common/ui/VerticalCustomSwitch.h"
 #include "common/ui/VireoSlidersLookAndFeel.h"
+#include "synth/arpeggiator/ArpBtn.h"
+#include "synth/arpeggiator/ArpeggiatorComponent.h"
 #include "synth/editor/BatteryGradientComponent.h"
 #include "synth/editor/BkgComponent.h"
+#include "synth/editor/MidiCC.h"
+#include "synth/editor/MidiCCBtn.h"
 #include "synth/editor/MonoPolyButton.h"
+#include "synth/editor/ReGenButton.h"
 #include "synth/editor/ResetButton.h"
 #include "synth/editor/SidechainButton.h"
 #include "synth/editor/SmallSliderPanel.h"
@@ -142,12 +147,26 @@ public:
     std::unique_ptr<PresetManagerView> presetBar; // the preset bar; it owns the browser overlay
     BypassComponent bypassOverlay;
 
+    // Arpeggiator strip, MIDI CC panel and the regenerate button.
+    ArpBtn arpButton;
+    ArpeggiatorComponent arpPanel;
+    MidiCCBtn midiCCButton;
+    MidiCC midiCCPanel;
+    ReGenButton regenerateButton;
+
+    // The arpeggiator strip and the MIDI CC panel open from their buttons, one at a time.
+    void toggleArpPanel();
+    void toggleMidiCCPanel();
+    // A preset's arpeggiator values, on the strip's scales (see ArpeggiatorComponent::setFromPreset).
+    void updateArp (float isOn, float speedSync, float sync, float speed, float pattern, float range);
+
 private:
     void buildControls();
     void bindControls();
     void installHandlers();
     void addChildrenInOrder();
     void applyInitialVisibility();
+    void installArpAndMidiHandlers();
     void showSliderReadout (VerticalCustomSlider& slider);
     void showSwitchReadout (juce::Button& button);
     void swapFaders (const juce::String& decidingParameter, bool on);

@@ -1,0 +1,48 @@
+#include "synth/editor/CircularBtn.h"
+
+namespace
+{
+constexpr juce::uint32 unselectedColour = 0xffb4b4b4;
+}
+
+CircularBtn::CircularBtn (ScopeReadout& scopeReadout, const juce::String& readoutText)
+    : readout (scopeReadout)
+    , text (readoutText)
+{
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
+void CircularBtn::setSelected (bool shouldBeSelected)
+{
+    if (selected != shouldBeSelected)
+    {
+        selected = shouldBeSelected;
+        repaint();
+    }
+}
+
+void CircularBtn::paint (juce::Graphics& g)
+{
+    const float s = static_cast<float> (juce::jmin (getWidth(), getHeight()));
+    g.setColour (selected ? juce::Colours::white : juce::Colour (unselectedColour));
+    g.drawEllipse (0.1f * s, 0.1f * s, 0.8f * s, 0.8f * s, 0.1f * s);
+    if (selected)
+        g.fillEllipse (0.3f * s, 0.3f * s, 0.4f * s, 0.4f * s);
+}
+
+void CircularBtn::mouseEnter (const juce::MouseEvent&)
+{
+    readout.show (text);
+}
+
+void CircularBtn::mouseExit (const juce::MouseEvent&)
+{
+    readout.hide();
+}
+
+void CircularBtn::mouseDown (const juce::MouseEvent&)
+{
+    if (onClick)
+        onClick();
+    repaint();
+}
