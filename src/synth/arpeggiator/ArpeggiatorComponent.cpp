@@ -77,28 +77,28 @@ ArpeggiatorComponent::ArpeggiatorComponent (Arpeggiator& engine)
     speedSlider.setValue (controls.speed.load(), juce::sendNotificationAsync);
     speedSlider.onValueChange = [this]
     {
-        arp.setSpeed (juce::jlimit (0.0f, 1.0f, proportionOf (speedSlider)));
+        arp.setSpeed (juce::jlimit (0.0f, 1.0f, scaledProportionOf (speedSlider, 1.0)));
         if (speedSlider.isMouseOverOrDragging() && onSpeedReadout)
             onSpeedReadout();
     };
     speedSyncSlider.setValue (controls.speedSync.load(), juce::sendNotificationAsync);
     speedSyncSlider.onValueChange = [this]
     {
-        arp.setSpeedSync (proportionOf (speedSyncSlider) * 9.0f);
+        arp.setSpeedSync (scaledProportionOf (speedSyncSlider, 9.0));
         if (speedSyncSlider.isMouseOverOrDragging() && onSpeedSyncReadout)
             onSpeedSyncReadout();
     };
     patternSlider.setValue (controls.pattern.load(), juce::sendNotificationAsync);
     patternSlider.onValueChange = [this]
     {
-        arp.setPattern (proportionOf (patternSlider) * 2.0f);
+        arp.setPattern (scaledProportionOf (patternSlider, 2.0));
         if (patternSlider.isMouseOverOrDragging() && onPatternReadout)
             onPatternReadout();
     };
     rangeSlider.setValue (controls.range.load(), juce::sendNotificationAsync);
     rangeSlider.onValueChange = [this]
     {
-        arp.setRange (proportionOf (rangeSlider) * 2.0f);
+        arp.setRange (scaledProportionOf (rangeSlider, 2.0));
         if (rangeSlider.isMouseOverOrDragging() && onRangeReadout)
             onRangeReadout();
     };
@@ -110,9 +110,10 @@ ArpeggiatorComponent::~ArpeggiatorComponent()
         slider->setLookAndFeel (nullptr);
 }
 
-float ArpeggiatorComponent::proportionOf (const juce::Slider& slider)
+float ArpeggiatorComponent::scaledProportionOf (juce::Slider& slider, double scale)
 {
-    return static_cast<float> (slider.valueToProportionOfLength (slider.getValue()));
+    // In double, so that a whole step comes out whole after the float rounding.
+    return static_cast<float> (slider.valueToProportionOfLength (slider.getValue()) * scale);
 }
 
 std::unique_ptr<juce::Drawable> ArpeggiatorComponent::iconIn (const juce::Drawable* icon,

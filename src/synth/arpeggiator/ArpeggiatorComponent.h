@@ -55,7 +55,8 @@ private:
     // A copy of an icon drawn in one of the two colours.
     std::unique_ptr<juce::Drawable> iconIn (const juce::Drawable* icon, juce::Colour colour) const;
     void setSyncIconColour (bool lit);
-    static float proportionOf (const juce::Slider& slider);
+    // The slider's proportion of its length times scale.
+    static float scaledProportionOf (juce::Slider& slider, double scale);
 
     Arpeggiator_LookAndFeel lookAndFeel;
     Arpeggiator& arp;

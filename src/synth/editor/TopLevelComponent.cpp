@@ -659,7 +659,7 @@ void TopLevelComponent::installArpAndMidiHandlers()
     };
     arpPanel.onSpeedReadout = [this, &readout]
     {
-        const auto& slider = arpPanel.speedSlider;
+        auto& slider = arpPanel.speedSlider;
         readout.show ("SPEED: " +
                       ReadoutFormat::percentLike (slider.valueToProportionOfLength (slider.getValue())));
     };
