@@ -639,36 +639,42 @@ void TopLevelComponent::installArpAndMidiHandlers()
     midiCCButton.callback = [this] { toggleMidiCCPanel(); };
     regenerateButton.followUp = [this] { onRegenerated(); };
 
-    auto& readout = scope->readout;
-    arpPanel.onOnOffReadout = [this, &readout]
-    { readout.show (juce::String ("ARP: ") + (arpPanel.OnOffButton.getToggleState() ? "ON" : "OFF")); };
-    arpPanel.onSyncReadout = [this, &readout]
-    { readout.show (juce::String ("ARP SYNC: ") + (arpPanel.SyncButton.getToggleState() ? "ON" : "OFF")); };
-    arpPanel.onPatternReadout = [this, &readout]
+    arpPanel.onOnOffReadout = [this] {
+        scope->readout.show (juce::String ("ARP: ") + (arpPanel.OnOffButton.getToggleState() ? "ON" : "OFF"));
+    };
+    arpPanel.onSyncReadout = [this]
+    {
+        scope->readout.show (juce::String ("ARP SYNC: ") +
+                             (arpPanel.SyncButton.getToggleState() ? "ON" : "OFF"));
+    };
+    arpPanel.onPatternReadout = [this]
     {
         const double v = arpPanel.patternSlider.getValue();
-        readout.show (juce::String ("MOTION: ") + (v == 0.0   ? "UP"
-                                                   : v == 1.0 ? "DOWN"
-                                                   : v == 2.0 ? "UP/DOWN"
-                                                              : ""));
+        scope->readout.show (juce::String ("MOTION: ") + (v == 0.0   ? "UP"
+                                                          : v == 1.0 ? "DOWN"
+                                                          : v == 2.0 ? "UP/DOWN"
+                                                                     : ""));
     };
-    arpPanel.onRangeReadout = [this, &readout]
+    arpPanel.onRangeReadout = [this]
     {
         const double v = arpPanel.rangeSlider.getValue();
-        readout.show (juce::String ("OCTAVES: ") + (v == 0.0 ? "1" : v == 1.0 ? "2" : v == 2.0 ? "3" : ""));
+        scope->readout.show (juce::String ("OCTAVES: ") + (v == 0.0   ? "1"
+                                                           : v == 1.0 ? "2"
+                                                           : v == 2.0 ? "3"
+                                                                      : ""));
     };
-    arpPanel.onSpeedReadout = [this, &readout]
+    arpPanel.onSpeedReadout = [this]
     {
         auto& slider = arpPanel.speedSlider;
-        readout.show ("SPEED: " +
-                      ReadoutFormat::percentLike (slider.valueToProportionOfLength (slider.getValue())));
+        scope->readout.show (
+            "SPEED: " + ReadoutFormat::percentLike (slider.valueToProportionOfLength (slider.getValue())));
     };
-    arpPanel.onSpeedSyncReadout = [this, &readout]
+    arpPanel.onSpeedSyncReadout = [this]
     {
         static const char* const divisions[] = { "1/4d", "1/4",   "1/4t", "1/8d", "1/8",
                                                  "1/8t", "1/16d", "1/16", "1/32", "1/64" };
         const int v = static_cast<int> (arpPanel.speedSyncSlider.getValue());
-        readout.show (juce::String ("SPEED: ") + (v >= 0 && v <= 9 ? divisions[v] : ""));
+        scope->readout.show (juce::String ("SPEED: ") + (v >= 0 && v <= 9 ? divisions[v] : ""));
     };
 }
 
