@@ -39,7 +39,7 @@ TEST_F (ReGenButtonTest, AClickWritesANewSoundAndRunsThePanelsFollowUp)
     for (int i = 0; i < parameters.size(); ++i)
         changed += parameters[i]->getValue() != before[static_cast<size_t> (i)] ? 1 : 0;
     EXPECT_GE (changed, 8);
-    EXPECT_FLOAT_EQ (normalised ("VOLUME"), 0.8f);
+    EXPECT_NEAR (normalised ("VOLUME"), 0.8f, 1e-5f);
     EXPECT_EQ (normalised ("MONOPOLYSLIDER"), 0.0f);
 
     // The faders follow the new values through their attachments.
