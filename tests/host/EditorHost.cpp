@@ -1,0 +1,578 @@
+// A small plug-in host for the editor tests. Like a digital audio workstation it loads a built
+// plug-in bundle (it links none of the plug-in's code), then opens its editor in a real top-level
+// window, lets it paint, resizes it to both limits, closes it, and does that many times over.
+//
+//   VireoEditorHost vst3 <path of the .vst3 bundle> <cycles>
+//   VireoEditorHost lv2 <plug-in URI> <path of the .lv2 bundle> <cycles>
+//
+// Each cycle creates the editor, puts it in a top-level window, runs the message loop so that it
+// paints, asks for a size far below and far above any editor's limits, then one in between with the
+// wrong shape, and deletes window and editor. It checks that
+//   - the plug-in's own X window exists and has the size the host shows;
+//   - VST3: the plug-in answers a size request with a size inside its limits; the limits are the same
+//     on every cycle; an editor with limits on both sides keeps the shape it opened with (a 1 %
+//     margin covers whole-pixel rounding). LV2 has no way for the editor to answer a request (the
+//     framework's LV2 wrapper takes the host's size as it comes), so there the plug-in's window must
+//     simply follow the host;
+//   - the process does not grow: its resident size after all cycles may exceed the size after the
+//     warm-up cycles by at most 20 MB.
+// Then it leaves one editor open and idle for 3 s and prints the processor time the process used.
+//
+// Without a window manager the framework's window code makes many failing X requests; an Xlib error
+// handler that counts and continues stands in for the default one, which would end the process.
+//
+// Exit status 0 when every check passes, 1 when one fails, 2 on wrong use.
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <optional>
+
+// Xlib last: its macros (None, Bool, Status...) would clash with the framework's headers. Xlib's
+// inner header shows the connection's resource mask, which tells whose connection made a window.
+#include <X11/Xlibint.h>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+// Cycles before the first resident-size reading: the first editors fill caches (fonts, images,
+// shader programs, the plug-in's shared resources) that later ones reuse.
+constexpr int warmUpCycles = 3;
+// Largest accepted growth of the resident size over the measured cycles, in MB (1 MB each over 20).
+constexpr double residentGrowthLimitMb = 20.0;
+// Message-loop time after each step so that the editor lays out and paints, in ms.
+constexpr int settleMs = 150;
+constexpr int idleMeasureMs = 3000;
+// Longest wait for the plug-in's window to take the size the host shows, and the step, in ms.
+constexpr int settleTimeoutMs = 5000;
+constexpr int settleStepMs = 25;
+// Size requests far outside any editor's limits; the answer to each is the nearest limit.
+constexpr int tinyRequest = 1;
+constexpr int hugeRequest = 3000;
+// Allowed relative difference between two aspect ratios (whole-pixel rounding at the minimum size).
+constexpr double aspectTolerance = 0.01;
+
+int failures = 0;
+
+void fail (const juce::String& message)
+{
+    ++failures;
+    std::cerr << "FAIL: " << message << "\n";
+}
+
+void check (bool condition, const juce::String& message)
+{
+    if (!condition)
+        fail (message);
+}
+
+juce::String sizeText (juce::Point<int> size)
+{
+    return juce::String (size.x) + " x " + juce::String (size.y);
+}
+
+double aspectOf (juce::Point<int> size)
+{
+    return size.y > 0 ? (double) size.x / (double) size.y : 0.0;
+}
+
+bool sameAspect (juce::Point<int> a, juce::Point<int> b)
+{
+    const double ra = aspectOf (a), rb = aspectOf (b);
+    return rb > 0.0 && std::abs (ra / rb - 1.0) <= aspectTolerance;
+}
+
+double residentMb()
+{
+    std::ifstream statm ("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return (double) resident * (double) sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
+}
+
+double processorSeconds()
+{
+    rusage usage{};
+    getrusage (RUSAGE_SELF, &usage);
+    const auto seconds = [] (const timeval& t) { return (double) t.tv_sec + (double) t.tv_usec * 1.0e-6; };
+    return seconds (usage.ru_utime) + seconds (usage.ru_stime);
+}
+
+void runLoop (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+//==================================================================================================
+// X errors: counted, never fatal. Each framework copy in the process (the host's and the plug-in's)
+// installs its own handler and restores the one it found when it shuts down, so ours is put back
+// after every step that may have changed it.
+int xErrorCount = 0;
+
+int countXError (Display*, XErrorEvent*)
+{
+    ++xErrorCount;
+    return 0;
+}
+
+void keepXErrorHandler()
+{
+    XSetErrorHandler (countXError);
+}
+
+// A second connection to the X server that looks at the window tree the way an outside tool would.
+class WindowTree
+{
+public:
+    WindowTree()
+        : display (XOpenDisplay (nullptr))
+    {
+        if (display == nullptr)
+            return;
+        // Without a window manager nobody has made these atoms yet; the framework's window code
+        // looks them up without creating them and stops short when they are missing.
+        for (const char* name : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING",
+                                  "_NET_WM_STATE", "_NET_WM_NAME", "_NET_WM_PID", "_NET_FRAME_EXTENTS" })
+            XInternAtom (display, name, False);
+        XSync (display, False);
+    }
+
+    ~WindowTree()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    bool isOpen() const { return display != nullptr; }
+
+    struct Found
+    {
+        Window window = 0;
+        juce::Point<int> size;
+        // The windows between the host's top-level window and the plug-in's, outermost first.
+        std::vector<std::pair<Window, juce::Point<int>>> ancestors;
+    };
+
+    // The outermost window under the host's top-level window that another X connection made: the
+    // plug-in's framework copy has its own connection, so its windows carry another client base.
+    std::optional<Found> findForeignWindow (Window top)
+    {
+        XSync (display, False);
+        const auto mask = (Window) display->resource_mask;
+        const auto hostBase = top & ~mask;
+
+        std::vector<std::pair<Window, juce::Point<int>>> path;
+        return search (top, hostBase, mask, path);
+    }
+
+    // Makes an embedding window as large as the window it holds (see the LV2 case below).
+    void resize (Window window, juce::Point<int> size)
+    {
+        XResizeWindow (display, window, (unsigned) size.x, (unsigned) size.y);
+        XSync (display, False);
+    }
+
+private:
+    juce::Point<int> sizeOf (Window window)
+    {
+        Window root = 0;
+        int x = 0, y = 0;
+        unsigned width = 0, height = 0, border = 0, depth = 0;
+        if (XGetGeometry (display, window, &root, &x, &y, &width, &height, &border, &depth) == 0)
+            return {};
+        return { (int) width, (int) height };
+    }
+
+    std::optional<Found> search (Window parent, Window hostBase, Window mask,
+                                 std::vector<std::pair<Window, juce::Point<int>>>& path)
+    {
+        Window root = 0, parentOfParent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree (display, parent, &root, &parentOfParent, &children, &count) == 0)
+            return std::nullopt;
+
+        std::vector<Window> list (children, children + count);
+        if (children != nullptr)
+            XFree (children);
+
+        for (auto child : list)
+        {
+            const auto size = sizeOf (child);
+            if ((child & ~mask) != hostBase)
+                return Found{ child, size, path };
+
+            path.emplace_back (child, size);
+            if (auto found = search (child, hostBase, mask, path))
+                return found;
+            path.pop_back();
+        }
+        return std::nullopt;
+    }
+
+    Display* display = nullptr;
+};
+
+//==================================================================================================
+// The host's top-level window: a plain desktop component that takes the size of the editor in it.
+class HostWindow : public juce::Component
+{
+public:
+    explicit HostWindow (juce::AudioProcessorEditor& editorToShow)
+        : editor (editorToShow)
+    {
+        setOpaque (true);
+        addAndMakeVisible (editor);
+        setSize (editor.getWidth(), editor.getHeight());
+        addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+        setVisible (true);
+    }
+
+    ~HostWindow() override { removeChildComponent (&editor); }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkgrey); }
+
+    void childBoundsChanged (juce::Component*) override { setSize (editor.getWidth(), editor.getHeight()); }
+
+    Window nativeWindow() const
+    {
+        auto* peer = getPeer();
+        return peer != nullptr ? (Window) reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle())
+                               : 0;
+    }
+
+private:
+    juce::AudioProcessorEditor& editor;
+};
+
+//==================================================================================================
+class EditorCycles
+{
+public:
+    EditorCycles (juce::AudioPluginInstance& pluginToHost, bool isVst3, WindowTree& treeToUse)
+        : plugin (pluginToHost)
+        , vst3 (isVst3)
+        , tree (treeToUse)
+    {
+    }
+
+    void runCycle (int cycle)
+    {
+        const juce::String where = "cycle " + juce::String (cycle) + ": ";
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+        keepXErrorHandler();
+        if (editor == nullptr)
+        {
+            fail (where + "the plug-in made no editor");
+            return;
+        }
+
+        {
+            HostWindow window (*editor);
+            runLoop (settleMs);
+            const auto opening = settle (window, *editor, where + "opening");
+            check (opening.x > 10 && opening.y > 10, where + "the editor opened at " + sizeText (opening));
+
+            const auto smallest = request (window, *editor, { tinyRequest, tinyRequest }, where + "smallest");
+            const auto largest = request (window, *editor, { hugeRequest, hugeRequest }, where + "largest");
+
+            if (vst3)
+                checkLimits (cycle, where, opening, smallest, largest, window, *editor);
+
+            if (cycle == 0 || cycle == lastReportedCycle + 5)
+            {
+                lastReportedCycle = cycle;
+                std::cout << where << "opened at " << sizeText (opening) << ", smallest "
+                          << sizeText (smallest) << ", largest " << sizeText (largest) << "\n";
+            }
+            runLoop (settleMs);
+        }
+
+        // The window goes first and the editor some time after it. The framework's X embedding
+        // component answers each resize of the plug-in's window with a message that refers to
+        // itself; deleting it while such a message waits in the queue would crash the host.
+        runLoop (settleMs);
+        editor.reset();
+        runLoop (settleMs / 3);
+        keepXErrorHandler();
+    }
+
+    // Processor time of the whole process while one editor sits open at its opening size.
+    double idleCpuPercent()
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+        keepXErrorHandler();
+        if (editor == nullptr)
+            return 0.0;
+
+        double cpu = 0.0, wall = 0.0;
+        {
+            HostWindow window (*editor);
+            runLoop (settleMs);
+            settle (window, *editor, "idle editor");
+            runLoop (500); // start-up animations
+
+            const double cpuBefore = processorSeconds();
+            const double wallBefore = juce::Time::getMillisecondCounterHiRes();
+            runLoop (idleMeasureMs);
+            cpu = processorSeconds() - cpuBefore;
+            wall = (juce::Time::getMillisecondCounterHiRes() - wallBefore) * 1.0e-3;
+        }
+        runLoop (settleMs);
+        editor.reset();
+        runLoop (settleMs / 3);
+        keepXErrorHandler();
+        return wall > 0.0 ? 100.0 * cpu / wall : 0.0;
+    }
+
+private:
+    // Host-side size once the plug-in's window has followed it (the plug-in resizes its window
+    // from its own timers and message loop, which take their time on a loaded machine).
+    juce::Point<int> settle (HostWindow& window, juce::AudioProcessorEditor& editor, const juce::String& what)
+    {
+        juce::Point<int> shown;
+        std::optional<WindowTree::Found> found;
+        for (int waited = 0; waited < settleTimeoutMs; waited += settleStepMs)
+        {
+            shown = { editor.getWidth(), editor.getHeight() };
+            found = tree.findForeignWindow (window.nativeWindow());
+            if (found && found->size == shown)
+                break;
+            runLoop (settleStepMs);
+        }
+        if (!found)
+        {
+            fail (what + ": the plug-in made no window inside the host's window");
+            return shown;
+        }
+
+        // The framework's LV2 host embeds the plug-in through two layers and leaves the inner one at
+        // 1 x 1, which hides the plug-in (it paints into a clipped window). A host that works
+        // properly gives that layer the plug-in's size; this host does it for the framework.
+        for (const auto& [ancestor, size] : found->ancestors)
+            if (size.x < found->size.x || size.y < found->size.y)
+            {
+                if (!clippedLayerReported)
+                {
+                    clippedLayerReported = true;
+                    std::cout << what << ": the host's embedding window " << (unsigned long) ancestor
+                              << " is " << sizeText (size) << " around the plug-in's "
+                              << sizeText (found->size) << "; enlarged by this host\n";
+                }
+                tree.resize (ancestor,
+                             { juce::jmax (size.x, found->size.x), juce::jmax (size.y, found->size.y) });
+            }
+
+        check (found->size == shown, what + ": the plug-in's window is " + sizeText (found->size) +
+                                         ", the host shows " + sizeText (shown));
+        return shown;
+    }
+
+    juce::Point<int> request (HostWindow& window, juce::AudioProcessorEditor& editor, juce::Point<int> size,
+                              const juce::String& what)
+    {
+        editor.setSize (size.x, size.y);
+        runLoop (settleMs);
+        keepXErrorHandler();
+        const auto shown = settle (window, editor, what);
+        check (window.getWidth() == shown.x && window.getHeight() == shown.y,
+               what + ": the host window did not follow the editor");
+        if (!vst3)
+            check (shown == size,
+                   what + ": asked for " + sizeText (size) + ", the editor is " + sizeText (shown));
+        return shown;
+    }
+
+    void checkLimits (int cycle, const juce::String& where, juce::Point<int> opening,
+                      juce::Point<int> smallest, juce::Point<int> largest, HostWindow& window,
+                      juce::AudioProcessorEditor& editor)
+    {
+        if (cycle == 0)
+        {
+            minimum = smallest;
+            maximum = largest;
+            // Limits on both sides: an editor drawn at a uniform scale, which must keep its shape.
+            bounded = smallest.x > tinyRequest && smallest.y > tinyRequest && largest.x < hugeRequest &&
+                      largest.y < hugeRequest;
+            std::cout << "limits " << sizeText (minimum) << " to " << sizeText (maximum)
+                      << (bounded ? ", fixed shape" : ", no upper limit") << "\n";
+        }
+
+        check (smallest == minimum,
+               where + "smallest size " + sizeText (smallest) + ", was " + sizeText (minimum));
+        check (largest == maximum,
+               where + "largest size " + sizeText (largest) + ", was " + sizeText (maximum));
+        check (minimum.x <= opening.x && opening.x <= maximum.x && minimum.y <= opening.y &&
+                   opening.y <= maximum.y,
+               where + "opened at " + sizeText (opening) + ", outside " + sizeText (minimum) + " .. " +
+                   sizeText (maximum));
+
+        if (!bounded)
+            return;
+
+        check (sameAspect (smallest, opening) && sameAspect (largest, opening),
+               where + "the shape changes: opened at " + sizeText (opening) + ", smallest " +
+                   sizeText (smallest) + ", largest " + sizeText (largest));
+
+        // Halfway in width but as tall as the largest: the editor must give up height, not shape.
+        const juce::Point<int> skewed{ (minimum.x + maximum.x) / 2, maximum.y };
+        const auto answer = request (window, editor, skewed, where + "skewed");
+        check (
+            minimum.x <= answer.x && answer.x <= maximum.x && minimum.y <= answer.y && answer.y <= maximum.y,
+            where + "asked for " + sizeText (skewed) + ", got " + sizeText (answer) + ", outside the limits");
+        check (sameAspect (answer, opening), where + "asked for " + sizeText (skewed) + ", got " +
+                                                 sizeText (answer) + ": the shape changed");
+    }
+
+    juce::AudioPluginInstance& plugin;
+    const bool vst3;
+    WindowTree& tree;
+    juce::Point<int> minimum, maximum;
+    bool bounded = false;
+    bool clippedLayerReported = false;
+    int lastReportedCycle = 0;
+};
+
+//==================================================================================================
+std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format,
+                                                 const juce::String& identifier)
+{
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+    format.findAllTypesForFile (descriptions, identifier);
+    if (descriptions.size() != 1)
+    {
+        fail (identifier + " describes " + juce::String (descriptions.size()) + " plug-ins");
+        return nullptr;
+    }
+
+    juce::String error;
+    auto plugin = format.createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
+    if (plugin == nullptr)
+    {
+        fail ("cannot create " + identifier + ": " + error);
+        return nullptr;
+    }
+    std::cout << "loaded " << plugin->getName() << " (" << format.getName() << ")\n";
+    return plugin;
+}
+
+// A few blocks so the plug-in has run as in a session before the editor opens.
+void playSomeBlocks (juce::AudioPluginInstance& plugin)
+{
+    plugin.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    plugin.prepareToPlay (sampleRate, blockSize);
+    const int channels = juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer (channels, blockSize);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 20; ++block)
+    {
+        buffer.clear();
+        midi.clear();
+        if (block == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        if (block == 15)
+            midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+        plugin.processBlock (buffer, midi);
+    }
+}
+
+int hostEditors (juce::AudioPluginFormat& format, const juce::String& identifier, int cycles)
+{
+    WindowTree tree;
+    if (!tree.isOpen())
+    {
+        fail ("no X display (run under xvfb-run)");
+        return 1;
+    }
+    keepXErrorHandler();
+
+    auto plugin = load (format, identifier);
+    keepXErrorHandler();
+    if (plugin == nullptr)
+        return 1;
+    if (!plugin->hasEditor())
+    {
+        fail ("the plug-in says it has no editor");
+        return 1;
+    }
+    playSomeBlocks (*plugin);
+
+    const bool vst3 = format.getName() == "VST3";
+    EditorCycles editors (*plugin, vst3, tree);
+    double residentAfterWarmUp = 0.0;
+    for (int cycle = 0; cycle < cycles && failures < 20; ++cycle)
+    {
+        editors.runCycle (cycle);
+        if (cycle == warmUpCycles - 1)
+            residentAfterWarmUp = residentMb();
+    }
+
+    const double residentAtEnd = residentMb();
+    const int measured = cycles - warmUpCycles;
+    const double growth = residentAtEnd - residentAfterWarmUp;
+    std::cout << "resident size: " << juce::String (residentAfterWarmUp, 1) << " MB after " << warmUpCycles
+              << " warm-up cycles, " << juce::String (residentAtEnd, 1) << " MB after " << cycles << " ("
+              << juce::String (growth, 1) << " MB over " << measured << " cycles, "
+              << juce::String (measured > 0 ? 1024.0 * growth / measured : 0.0, 0) << " kB per cycle; limit "
+              << residentGrowthLimitMb << " MB)\n";
+    check (growth <= residentGrowthLimitMb, "the process grew by " + juce::String (growth, 1) + " MB");
+
+    const double idle = editors.idleCpuPercent();
+    std::cout << "idle editor CPU: " << juce::String (idle, 1) << " % of one core\n";
+    std::cout << "X errors counted (no window manager): " << xErrorCount << "\n";
+
+    plugin->releaseResources();
+    plugin.reset();
+    runLoop (settleMs);
+    keepXErrorHandler();
+
+    std::cout << (failures == 0 ? "all checks passed\n" : "some checks failed\n");
+    return failures == 0 ? 0 : 1;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    const juce::StringArray args (argv + 1, argc - 1);
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+
+    if (args[0] == "vst3" && args.size() == 3 && args[2].getIntValue() > warmUpCycles)
+    {
+        const auto bundle = cwd.getChildFile (args[1]);
+        if (!bundle.exists())
+        {
+            fail ("no bundle at " + bundle.getFullPathName());
+            return 1;
+        }
+        juce::VST3PluginFormat format;
+        return hostEditors (format, bundle.getFullPathName(), args[2].getIntValue());
+    }
+
+    if (args[0] == "lv2" && args.size() == 4 && args[3].getIntValue() > warmUpCycles)
+    {
+        const auto bundle = cwd.getChildFile (args[2]);
+        if (!bundle.getChildFile ("manifest.ttl").existsAsFile())
+        {
+            fail ("no LV2 bundle at " + bundle.getFullPathName());
+            return 1;
+        }
+        juce::LV2PluginFormat format;
+        format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()),
+                                      false);
+        return hostEditors (format, args[1], args[3].getIntValue());
+    }
+
+    std::cerr << "usage: VireoEditorHost vst3 <bundle.vst3> <cycles>\n"
+                 "       VireoEditorHost lv2 <plug-in URI> <bundle.lv2> <cycles>\n"
+                 "(more than "
+              << warmUpCycles << " cycles)\n";
+    return 2;
+}
