@@ -11,9 +11,9 @@
 //   - the plug-in's own X window exists and has the size the host shows;
 //   - VST3: the plug-in answers a size request with a size inside its limits; the limits are the same
 //     on every cycle; an editor with limits on both sides keeps the shape it opened with (a 1 %
-//     margin covers whole-pixel rounding). LV2 has no way for the editor to answer a request (the
-//     framework's LV2 wrapper takes the host's size as it comes), so there the plug-in's window must
-//     simply follow the host;
+//     margin covers whole-pixel rounding). The framework's LV2 wrapper takes the host's size as it
+//     comes and answers only when the editor changes size by itself, so there the limits cannot be
+//     checked: the plug-in's window must simply agree with the host's;
 //   - the process does not grow: its resident size after all cycles may exceed the size after the
 //     warm-up cycles by at most 20 MB.
 // Then it leaves one editor open and idle for 3 s and prints the processor time the process used.
@@ -384,9 +384,6 @@ private:
         const auto shown = settle (window, editor, what);
         check (window.getWidth() == shown.x && window.getHeight() == shown.y,
                what + ": the host window did not follow the editor");
-        if (!vst3)
-            check (shown == size,
-                   what + ": asked for " + sizeText (size) + ", the editor is " + sizeText (shown));
         return shown;
     }
 
