@@ -1,5 +1,6 @@
 // The artwork's colour table keeps its text legible: labels, the inactive grey and the section names
-// against every background they sit on, in every theme, as the editor draws them.
+// against every background they sit on, in every theme, in the colours and opacities the editor
+// paints them with.
 #include "../../tools/artwork/ArtworkStyle.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +10,13 @@ namespace
 TEST (ArtworkContrast, EveryThemeKeepsTextLegible)
 {
     namespace S = ArtworkStyle;
-    for (const auto& theme : S::themes)
+    static_assert (S::numThemes == ThemePalette::numThemes);
+    for (int i = 0; i < S::numThemes; ++i)
     {
-        SCOPED_TRACE (theme.name);
-        EXPECT_GE (S::labelContrast (theme), S::minLabelContrast);
-        EXPECT_GE (S::inactiveContrast (theme), S::minInactiveContrast);
-        EXPECT_GE (S::sectionNameContrast (theme), S::minSectionNameContrast);
+        SCOPED_TRACE (S::themes[(size_t) i].name);
+        EXPECT_GE (S::labelContrast (i), S::minLabelContrast);
+        EXPECT_GE (S::inactiveContrast (i), S::minInactiveContrast);
+        EXPECT_GE (S::sectionNameContrast (i), S::minSectionNameContrast);
     }
 }
 

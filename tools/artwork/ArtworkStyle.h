@@ -1,13 +1,15 @@
 #pragma once
 
+#include "synth/editor/ThemePalette.h"
+
 #include <array>
 #include <cmath>
 #include <cstdint>
 
 // The one table behind every picture the artwork generator draws: theme colours, the sizes of the
-// moving parts and the text sizes. Positions are not here; they come from PanelLayout. The editor
-// draws the label documents in labelColour at labelOpacity and the section names in accentA (see
-// Theme), so the contrast figures below are computed for exactly what the window shows.
+// moving parts and the text sizes. Positions are not here; they come from PanelLayout. How the
+// editor colours the white art (label colour, accents, opacities) comes from ThemePalette, so the
+// contrast figures below are computed for exactly what the window shows.
 namespace ArtworkStyle
 {
 // Colours are 0xAARRGGBB.
@@ -22,9 +24,6 @@ struct Theme
     std::uint32_t capTop, capBottom;       // fader cap body
     std::uint32_t handleTop, handleBottom; // switch handles
     std::uint32_t knobTop, knobBottom;     // volume knob body
-    std::uint32_t labelColour;             // what the editor paints the white label art with
-    std::uint32_t accentA;                 // section names (editor's accent A)
-    std::uint32_t accentB;                 // logo (editor's accent B)
 };
 
 static constexpr int numThemes = 5;
@@ -32,29 +31,23 @@ static constexpr int numThemes = 5;
 static constexpr std::array<Theme, numThemes> themes{ {
     // 0: grey "DARK"
     { "DARK", 0xff2c2e31, 0xff232528, 0xff34373b, 0xff2c2f33, 0xff18191b, 0xff0d0e0f, 0xff6bd3ff, 0xff4a4e54,
-      0xff2b2e32, 0xff5a5e64, 0xff34373b, 0xff3a3d42, 0xff1e2023, 0xffffffff, 0xff2ed0ff, 0xff6bd3ff },
+      0xff2b2e32, 0xff5a5e64, 0xff34373b, 0xff3a3d42, 0xff1e2023 },
     // 1: "BLUE"
     { "BLUE", 0xff1e2b35, 0xff18232b, 0xff243542, 0xff1e2c37, 0xff10181e, 0xff080d11, 0xff71cfe6, 0xff3e5566,
-      0xff22313c, 0xff4d6677, 0xff2a3b47, 0xff314452, 0xff17222a, 0xffffffff, 0xffffffff, 0xffffffff },
+      0xff22313c, 0xff4d6677, 0xff2a3b47, 0xff314452, 0xff17222a },
     // 2: "PURPLE"
     { "PURPLE", 0xff2b2334, 0xff221b2a, 0xff342a3f, 0xff2b2234, 0xff18121e, 0xff0d0a11, 0xffd58cdf,
-      0xff54455f, 0xff30273a, 0xff64546f, 0xff3b3045, 0xff40344b, 0xff221b2a, 0xffffffff, 0xffffffff,
-      0xffffffff },
+      0xff54455f, 0xff30273a, 0xff64546f, 0xff3b3045, 0xff40344b, 0xff221b2a },
     // 3: "ORANGE"
     { "ORANGE", 0xff31271e, 0xff281f17, 0xff3b2e22, 0xff31261b, 0xff1c1610, 0xff100c08, 0xffea9b52,
-      0xff5e4b3a, 0xff372b20, 0xff6e5a47, 0xff43352a, 0xff4a3a2c, 0xff281f17, 0xffffffff, 0xffffffff,
-      0xffffffff },
+      0xff5e4b3a, 0xff372b20, 0xff6e5a47, 0xff43352a, 0xff4a3a2c, 0xff281f17 },
     // 4: "BLACK"
     { "BLACK", 0xff151515, 0xff101010, 0xff1c1c1c, 0xff161616, 0xff0a0a0a, 0xff050505, 0xffdd424b, 0xff363636,
-      0xff1a1a1a, 0xff404040, 0xff222222, 0xff262626, 0xff0e0e0e, 0xffffffff, 0xffdd424b, 0xffdd424b },
+      0xff1a1a1a, 0xff404040, 0xff222222, 0xff262626, 0xff0e0e0e },
 } };
 
 // The bypass cover: a near-opaque radial shade, lighter behind the wordmark.
 static constexpr std::uint32_t bypassInner = 0xf2141518, bypassOuter = 0xfb060607;
-
-// How the editor draws the documents (label opacity; section names at full opacity).
-static constexpr float labelOpacity = 0.8f;
-static constexpr float accentAOpacity = 1.0f;
 
 // Art that marks an inactive state (the LFO sync light when off) is drawn in this grey, which the
 // editor leaves as it is (it only recolours pure white).
@@ -79,7 +72,7 @@ static constexpr int vignetteWidth = 354, vignetteHeight = 256;
 
 // Text sizes, as cap heights in design pixels.
 static constexpr float labelCap = 18.0f;   // control names
-static constexpr float stateCap = 14.5f;   // switch positions, small toggles
+static constexpr float stateCap = 16.0f;   // switch positions, small toggles
 static constexpr float scaleCap = 13.0f;   // scale figures beside the faders
 static constexpr float signCap = 16.0f;    // the + and - ends of the centred scales
 static constexpr float noteCap = 12.0f;    // note values of the synced scales
@@ -138,18 +131,24 @@ inline double worstContrast (const Theme& t, std::uint32_t text, double opacity)
     return worst;
 }
 
-inline double labelContrast (const Theme& t)
+// How the editor draws the art of theme i.
+inline const ThemePalette::Theme& editorTheme (int i)
 {
-    return worstContrast (t, t.labelColour, labelOpacity);
+    return ThemePalette::get (i);
 }
 
-inline double inactiveContrast (const Theme& t)
+inline double labelContrast (int i)
 {
-    return worstContrast (t, inactiveGrey, labelOpacity);
+    return worstContrast (themes[(size_t) i], editorTheme (i).labelColour, editorTheme (i).labelOpacity);
 }
 
-inline double sectionNameContrast (const Theme& t)
+inline double inactiveContrast (int i)
 {
-    return worstContrast (t, t.accentA, accentAOpacity);
+    return worstContrast (themes[(size_t) i], inactiveGrey, editorTheme (i).labelOpacity);
+}
+
+inline double sectionNameContrast (int i)
+{
+    return worstContrast (themes[(size_t) i], editorTheme (i).accentA, editorTheme (i).accentAOpacity);
 }
 } // namespace ArtworkStyle

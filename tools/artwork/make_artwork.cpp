@@ -14,6 +14,7 @@
 #include <juce_graphics/juce_graphics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
@@ -723,27 +724,93 @@ Rectangle<float> logoArea()
              (float) switchSpot ("CONVAMNT").y - 40.0f - (scope.getBottom() + 40.0f) };
 }
 
-Path birdMark (Rectangle<float> r)
+// One outline for overlapping shapes: each is flattened to polygons turning the same way, so the
+// non-zero fill is their union (drawn through the logo's soft mask, overlaps would otherwise show).
+Path unionOf (const std::vector<Path>& shapes)
 {
-    // Drawn in a unit box and scaled: a rounded body, a swept wing and a short beak.
-    Path p;
-    p.startNewSubPath (0.05f, 0.62f);
-    p.cubicTo (0.18f, 0.42f, 0.42f, 0.34f, 0.62f, 0.40f); // back
-    p.cubicTo (0.70f, 0.30f, 0.78f, 0.24f, 0.86f, 0.27f); // head
-    p.lineTo (1.0f, 0.32f);                               // beak
-    p.lineTo (0.88f, 0.37f);
-    p.cubicTo (0.86f, 0.58f, 0.70f, 0.78f, 0.42f, 0.80f); // breast
-    p.cubicTo (0.30f, 0.80f, 0.18f, 0.74f, 0.05f, 0.62f); // belly to tail
-    p.closeSubPath();
-    // wing
-    p.startNewSubPath (0.26f, 0.56f);
-    p.cubicTo (0.38f, 0.20f, 0.52f, 0.02f, 0.70f, 0.0f);
-    p.cubicTo (0.62f, 0.20f, 0.56f, 0.42f, 0.46f, 0.58f);
-    p.closeSubPath();
-    p.setUsingNonZeroWinding (true);
-    p.applyTransform (
-        juce::AffineTransform::scale (r.getWidth(), r.getHeight()).translated (r.getX(), r.getY()));
-    return p;
+    Path result;
+    for (auto& shape : shapes)
+    {
+        std::vector<std::vector<juce::Point<float>>> polygons;
+        juce::PathFlatteningIterator it (shape, {}, 0.02f);
+        bool start = true;
+        while (it.next())
+        {
+            if (start)
+            {
+                polygons.push_back ({ { it.x1, it.y1 } });
+                start = false;
+            }
+            polygons.back().push_back ({ it.x2, it.y2 });
+            if (it.closesSubPath)
+                start = true;
+        }
+        for (auto& poly : polygons)
+        {
+            double area = 0.0;
+            for (size_t i = 0; i < poly.size(); ++i)
+            {
+                const auto& a = poly[i];
+                const auto& b = poly[(i + 1) % poly.size()];
+                area += (double) a.x * b.y - (double) b.x * a.y;
+            }
+            if (area < 0.0)
+                std::reverse (poly.begin(), poly.end());
+            result.startNewSubPath (poly[0]);
+            for (size_t i = 1; i < poly.size(); ++i)
+                result.lineTo (poly[i]);
+            result.closeSubPath();
+        }
+    }
+    result.setUsingNonZeroWinding (true);
+    return result;
+}
+
+// A small bird in flight, as separate shapes (body, head, beak, tail, two wings) that are filled one
+// over the other, so their outlines never have to be merged.
+std::vector<Path> birdMark (Rectangle<float> r)
+{
+    std::vector<Path> shapes;
+    auto unit = [&] (Path p)
+    {
+        p.applyTransform (
+            juce::AffineTransform::scale (r.getWidth(), r.getHeight()).translated (r.getX(), r.getY()));
+        shapes.push_back (p);
+    };
+    Path body; // a long drop, rising to the right
+    body.startNewSubPath (0.12f, 0.70f);
+    body.cubicTo (0.30f, 0.52f, 0.52f, 0.42f, 0.72f, 0.40f);
+    body.cubicTo (0.80f, 0.40f, 0.84f, 0.50f, 0.78f, 0.58f);
+    body.cubicTo (0.64f, 0.74f, 0.40f, 0.80f, 0.12f, 0.70f);
+    body.closeSubPath();
+    unit (body);
+    Path head;
+    head.addEllipse (0.70f, 0.30f, 0.17f, 0.17f);
+    unit (head);
+    Path beak;
+    beak.addTriangle (0.85f, 0.34f, 1.0f, 0.39f, 0.85f, 0.43f);
+    unit (beak);
+    Path tail; // forked
+    tail.startNewSubPath (0.22f, 0.64f);
+    tail.lineTo (0.0f, 0.62f);
+    tail.lineTo (0.09f, 0.72f);
+    tail.lineTo (0.0f, 0.84f);
+    tail.lineTo (0.24f, 0.74f);
+    tail.closeSubPath();
+    unit (tail);
+    Path wing; // raised, swept back
+    wing.startNewSubPath (0.36f, 0.56f);
+    wing.cubicTo (0.38f, 0.30f, 0.46f, 0.10f, 0.62f, 0.0f);
+    wing.cubicTo (0.60f, 0.18f, 0.62f, 0.36f, 0.60f, 0.50f);
+    wing.closeSubPath();
+    unit (wing);
+    Path farWing; // the other wing, smaller, behind
+    farWing.startNewSubPath (0.46f, 0.50f);
+    farWing.cubicTo (0.54f, 0.34f, 0.66f, 0.20f, 0.82f, 0.14f);
+    farWing.cubicTo (0.76f, 0.28f, 0.70f, 0.40f, 0.64f, 0.48f);
+    farWing.closeSubPath();
+    unit (farWing);
+    return shapes;
 }
 
 SvgDocument logo()
@@ -756,8 +823,9 @@ SvgDocument logo()
     svg.addPath (word, white);
     const auto wb = word.getBounds();
     const float birdW = 92.0f, birdH = 62.0f;
-    Path bird = birdMark ({ a.getCentreX() - birdW * 0.5f, wb.getY() - 22.0f - birdH, birdW, birdH });
-    svg.addPath (bird, white);
+    svg.addPath (
+        unionOf (birdMark ({ a.getCentreX() - birdW * 0.5f, wb.getY() - 22.0f - birdH, birdW, birdH })),
+        white);
     Path rule;
     rule.addRectangle (wb.getX(), wb.getBottom() + 16.0f, wb.getWidth(), 2.0f);
     svg.addPath (rule, white);
@@ -945,7 +1013,7 @@ juce::Image panelFace (const S::Theme& t)
                 Path tick;
                 tick.startNewSubPath (c.x + r0 * std::sin (angle), c.y - r0 * std::cos (angle));
                 tick.lineTo (c.x + r1 * std::sin (angle), c.y - r1 * std::cos (angle));
-                g.setColour (Colour (t.labelColour).withAlpha (i % 5 == 0 ? 0.75f : 0.45f));
+                g.setColour (white.withAlpha (i % 5 == 0 ? 0.6f : 0.36f));
                 g.strokePath (tick, juce::PathStrokeType (2.5f, juce::PathStrokeType::curved,
                                                           juce::PathStrokeType::rounded));
             }
@@ -1175,9 +1243,12 @@ juce::Image bypassCover()
     auto word =
         textPath ("VIREO", S::bypassWordmarkCap, w * 0.5f, h * 0.40f, Align::centre, Weight::heavy, 0.22f);
     const auto wb = word.getBounds();
-    g.setColour (white.withAlpha (0.85f));
+    g.beginTransparencyLayer (0.85f);
+    g.setColour (white);
     g.fillPath (word);
-    g.fillPath (birdMark ({ wb.getCentreX() - 70.0f, wb.getY() - 130.0f, 140.0f, 94.0f }));
+    for (auto& shape : birdMark ({ wb.getCentreX() - 70.0f, wb.getY() - 130.0f, 140.0f, 94.0f }))
+        g.fillPath (shape);
+    g.endTransparencyLayer();
     auto sub =
         textPath ("BYPASSED", 22.0f, w * 0.5f, wb.getBottom() + 52.0f, Align::centre, Weight::regular, 0.5f);
     g.setColour (white.withAlpha (0.5f));
@@ -1373,16 +1444,17 @@ juce::String labelFileName (bool l, bool d, bool s)
 
 void checkContrast()
 {
-    for (auto& t : S::themes)
+    for (int i = 0; i < S::numThemes; ++i)
     {
-        const double label = S::labelContrast (t), inactive = S::inactiveContrast (t),
-                     section = S::sectionNameContrast (t);
-        std::cout << "theme " << t.name << ": labels " << juce::String (label, 2) << ":1, inactive "
+        const double label = S::labelContrast (i), inactive = S::inactiveContrast (i),
+                     section = S::sectionNameContrast (i);
+        const auto* name = S::themes[(size_t) i].name;
+        std::cout << "theme " << name << ": labels " << juce::String (label, 2) << ":1, inactive "
                   << juce::String (inactive, 2) << ":1, section names " << juce::String (section, 2) << ":1"
                   << std::endl;
         if (label < S::minLabelContrast || inactive < S::minInactiveContrast ||
             section < S::minSectionNameContrast)
-            fail (juce::String ("contrast too low in theme ") + t.name);
+            fail (juce::String ("contrast too low in theme ") + name);
     }
 }
 
@@ -1412,19 +1484,20 @@ void drawPreview (juce::Graphics& g, int theme, const juce::File& images)
     g.drawImageAt (load ("panel_theme" + juce::String (theme) + ".png"), 0, 0);
 
     auto labels = loadSvg (labelFileName (theme % 2 == 1, theme >= 3, theme == 2 || theme == 4));
-    labels->replaceColour (white, Colour (t.labelColour));
-    labels->drawAt (g, 0.0f, 0.0f, S::labelOpacity);
+    const auto& look = S::editorTheme (theme);
+    labels->replaceColour (white, Colour (look.labelColour));
+    labels->drawAt (g, 0.0f, 0.0f, look.labelOpacity);
     auto names = loadSvg ("section_names.svg");
-    names->replaceColour (white, Colour (t.accentA));
-    names->drawAt (g, 0.0f, 0.0f, S::accentAOpacity);
+    names->replaceColour (white, Colour (look.accentA));
+    names->drawAt (g, 0.0f, 0.0f, look.accentAOpacity);
     {
         auto logoArt = loadSvg ("logo.svg");
-        logoArt->replaceColour (white, Colour (t.accentB));
+        logoArt->replaceColour (white, Colour (look.accentB));
         g.saveState();
         g.reduceClipRegion (load ("logo_mask.png"), juce::AffineTransform::scale (
                                                         (float) L::designWidth / (float) L::logoMaskWidth,
                                                         (float) L::designHeight / (float) L::logoMaskHeight));
-        logoArt->drawAt (g, 0.0f, 0.0f, theme == 0 ? 0.6f : 0.7f);
+        logoArt->drawAt (g, 0.0f, 0.0f, look.accentBOpacity);
         g.restoreState();
     }
 
@@ -1477,13 +1550,15 @@ void drawPreview (juce::Graphics& g, int theme, const juce::File& images)
                     .translated (r.getX(), r.getY()));
     }
     // dots
-    const Colour dot = theme == 0 ? Colour (0xff6bd3ff) : theme == 4 ? Colour (0xffdd424b) : white;
-    g.setColour (dot);
+    g.setColour (Colour (look.dotColour));
     g.fillEllipse (toFloat (L::dotLeft));
     g.fillEllipse (toFloat (L::dotRight));
-    // theme buttons
-    const Colour themeColours[] = { Colour (0xff909090), Colour (0xffd58cdf), Colour (0xffea9b52),
-                                    Colour (0xff71cfe6), Colour (0xff181818) };
+    // theme buttons, in their order on the panel
+    const char* buttonOrder[] = { "DARK", "PURPLE", "ORANGE", "BLUE", "BLACK" };
+    Colour themeColours[5];
+    for (int b = 0; b < 5; ++b)
+        themeColours[b] =
+            Colour (ThemePalette::get (ThemePalette::indexOfButton (buttonOrder[b])).buttonColour);
     for (int b = 0; b < 5; ++b)
     {
         g.setColour (themeColours[b]);
