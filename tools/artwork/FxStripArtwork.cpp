@@ -32,8 +32,9 @@ constexpr float subtitleCap = 16.0f;
 constexpr float labelMaxWidth = 58.0f; // a label stays under the 60 pixel value bubble
 
 // Label and scale colour: the synthesizer's white labels at their opacity, over the section plate.
-const Colour labelColour{ S::over (theme.labelColour, S::labelOpacity, theme.plateBottom) };
-const Colour accent{ theme.accentA };
+const Colour labelColour{ S::over (S::editorTheme (0).labelColour, S::editorTheme (0).labelOpacity,
+                                   theme.plateBottom) };
+const Colour accent{ S::editorTheme (0).accentA };
 
 // The panel's areas.
 struct Section
