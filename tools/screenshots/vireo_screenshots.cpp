@@ -69,12 +69,24 @@ int main (int argc, char** argv)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
             panel.scope->readout.show ("CUTOFF: 72");
 
-            const auto name = juce::String ("vireo-") + ThemePalette::get (theme).buttonName + "-" +
-                              juce::String (editor->getWidth()) + "x" + juce::String (editor->getHeight()) +
-                              ".png";
-            const auto picture = editor->createComponentSnapshot (editor->getLocalBounds());
-            ok = writePng (picture, folder.getChildFile (name.toLowerCase())) && ok;
-            std::cout << folder.getChildFile (name.toLowerCase()).getFullPathName() << "\n";
+            const auto size = juce::String (editor->getWidth()) + "x" + juce::String (editor->getHeight());
+            const auto themeName = juce::String (ThemePalette::get (theme).buttonName).toLowerCase();
+            auto shoot = [&] (const juce::String& name)
+            {
+                const auto file = folder.getChildFile (name);
+                ok = writePng (editor->createComponentSnapshot (editor->getLocalBounds()), file) && ok;
+                std::cout << file.getFullPathName() << "\n";
+            };
+            shoot ("vireo-" + themeName + "-" + size + ".png");
+
+            // The preset browser over the panel.
+            if (panel.presetBar != nullptr)
+            {
+                panel.presetBar->openBrowser();
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+                shoot ("vireo-browser-" + themeName + "-" + size + ".png");
+                panel.presetBar->closeBrowser();
+            }
         }
     }
     processor.releaseResources();
