@@ -117,6 +117,10 @@ public:
     // Message thread.
     void switchBypass();
 
+    // Seeds the speaker's noise so that a render repeats bit for bit (without it the generator is
+    // seeded randomly; nothing else in the chain is random). Message thread, audio stopped.
+    void setRandomSeed (juce::int64 seed) noexcept { speakerUnit.setNoiseSeed (seed); }
+
     //==============================================================================================
     juce::AudioProcessorValueTreeState apvts;
 

@@ -369,6 +369,12 @@ void TestSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
             juce::FloatVectorOperations::multiply (buffer.getWritePointer (ch), outputTrim, numSamples);
 }
 
+void TestSynthAudioProcessor::setRandomSeed (juce::int64 seed)
+{
+    synth.setRandomSeed (seed);
+    arpeggiator.setRandomSeed (seed + 1000);
+}
+
 void TestSynthAudioProcessor::monoPolyChange()
 {
     arpeggiator.clearHeldNotes();

@@ -63,6 +63,10 @@ public:
     // Re-applies the mono/poly mode from the MONOPOLYSLIDER parameter.
     void monoPolyChange();
 
+    // Seeds every random generator (engine and arpeggiator) from this seed, so that a render repeats
+    // bit for bit; without it they are seeded randomly. Message thread, audio stopped.
+    void setRandomSeed (juce::int64 seed);
+
     // The parameter the user touched last (empty when none, or when it was not a tree parameter).
     juce::String getLastTouchedParameterID() const;
 

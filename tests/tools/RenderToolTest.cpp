@@ -544,9 +544,63 @@ TEST_F (RenderToolTest, HelpDocumentsEveryOption)
            "--set", "--out", "--bits", "--block", "--tail", "--state", "Examples" })
         EXPECT_TRUE (help.output.contains (option)) << option;
 
+    EXPECT_TRUE (help.output.contains ("--seed"));
+
+    // The effect mode's help is about the effect mode: its options and its parameters, not the
+    // synthesizer's.
     const auto fxHelp = run ({ "--fx", "--help" });
     EXPECT_EQ (fxHelp.exitCode, 0);
-    for (const char* id : { "CUTOFF", "DRIVEMODE", "SPEAKER", "MIX", "VOL" })
+    for (const char* id : { "CUTOFF", "DRIVEMODE", "SPEAKER", "MIX", "VOL", "--in", "--set", "--seed" })
         EXPECT_TRUE (fxHelp.output.contains (id)) << id;
+    for (const char* synthOnly : { "--midi", "--notes", "--preset", "--velocity" })
+        EXPECT_FALSE (fxHelp.output.contains (synthOnly)) << synthOnly;
+}
+
+// --seed makes a render repeatable bit for bit in both modes (noise oscillator, drift, battery
+// crackle and the speaker's noise all in play); another seed, or none, gives another file.
+TEST_F (RenderToolTest, SameSeedGivesTheSameFileBitForBit)
+{
+    writeTempoChangeMidi (folder.getChildFile ("song.mid"), 1);
+    writePreset (
+        folder.getChildFile ("noisy.tovu"),
+        { { "OSC2WAVETYPE", 0.0f }, { "OSCMIX", 0.5f }, { "DRIFTAMNT", 0.97f }, { "CONVAMNT", 1.0f } });
+    const auto tone = testhelpers::makeSine (220.0, 48000.0, 48000, 0.3f);
+    writeWav (folder.getChildFile ("tone.wav"), { tone, tone }, 48000.0);
+
+    struct Case
+    {
+        const char* name;
+        juce::StringArray arguments;
+    };
+    const Case cases[] = {
+        { "synthesizer", { "--preset", path ("noisy.tovu"), "--midi", path ("song.mid"), "--tail", "0.5" } },
+        { "effect strip",
+          { "--fx", "--in", path ("tone.wav"), "--set", "SPEAKER=on", "--set", "DRIVEAMT=6" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto render = [&] (const juce::StringArray& extra, const char* name)
+        {
+            auto arguments = c.arguments;
+            arguments.addArray (extra);
+            arguments.addArray ({ "--bits", "32", "--out", path (name) });
+            const auto result = run (arguments);
+            EXPECT_EQ (result.exitCode, 0) << result.output;
+            juce::MemoryBlock bytes;
+            folder.getChildFile (name).loadFileAsData (bytes);
+            return bytes;
+        };
+
+        const auto first = render ({ "--seed", "7" }, "a.wav");
+        ASSERT_GT (first.getSize(), 1000u);
+        EXPECT_TRUE (first == render ({ "--seed=7" }, "b.wav")) << "same seed, same file";
+        EXPECT_FALSE (first == render ({ "--seed", "8" }, "c.wav")) << "another seed";
+        EXPECT_FALSE (first == render ({}, "d.wav")) << "no seed: as random as ever";
+    }
+
+    EXPECT_NE (run ({ "--notes", "C4", "--seed", "-3", "--out", path ("x.wav") }).exitCode, 0);
+    EXPECT_NE (run ({ "--notes", "C4", "--seed", "1.5", "--out", path ("x.wav") }).exitCode, 0);
 }
 } // namespace

@@ -25,7 +25,7 @@ int main (int argc, char* argv[])
 
             if (options.showHelp)
             {
-                ToolConsole::print (HelpText::text() + "\n" + FxRenderer::parameterTable());
+                ToolConsole::print (HelpText::effectText() + "\n" + FxRenderer::parameterTable());
                 return ToolConsole::exitSuccess;
             }
 

@@ -202,10 +202,8 @@ int FxRenderer::run()
     processor.setPlayHead (&playHead);
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
-
-    // The render starts at the chosen volume instead of gliding to it from 0 dB over the first block.
-    if (auto* volume = processor.apvts.getRawParameterValue (Global::volParamID))
-        processor.lastVolumeDb = volume->load();
+    if (options.seed.has_value())
+        processor.setRandomSeed (*options.seed);
 
     // Whatever latency the chain reports is rendered past the end and cut from the start.
     const int latency = juce::jmax (0, processor.getLatencySamples());

@@ -86,7 +86,7 @@ juce::Result RenderOptions::parse (const juce::StringArray& arguments, RenderOpt
     // Options that take a value, and the ones that belong to one mode only.
     static const juce::StringArray valueOptions{ "--preset", "--midi", "--notes", "--length", "--velocity",
                                                  "--tempo",  "--in",   "--out",   "--rate",   "--block",
-                                                 "--bits",   "--tail", "--set",   "--state" };
+                                                 "--bits",   "--tail", "--set",   "--state",  "--seed" };
     static const juce::StringArray flagOptions{ "--fx", "--help", "-h" };
     static const juce::StringArray synthOnly{ "--preset", "--midi",     "--notes",
                                               "--length", "--velocity", "--rate" };
@@ -215,6 +215,14 @@ juce::Result RenderOptions::parse (const juce::StringArray& arguments, RenderOpt
             if (!parseInteger (value, bits) || (bits != 16 && bits != 24 && bits != 32))
                 return juce::Result::fail ("--bits " + quoted (value) + " is not 16, 24 or 32 (32 = float)");
             options.bitDepth = bits;
+        }
+        else if (name == "--seed")
+        {
+            const auto text = value.trim();
+            if (text.isEmpty() || !text.containsOnly ("0123456789") || text.length() > 18)
+                return juce::Result::fail ("--seed " + quoted (value) +
+                                           " is not a whole number from 0 to 999999999999999999");
+            options.seed = text.getLargeIntValue();
         }
         else if (name == "--set")
         {

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -60,6 +61,7 @@ public:
     int blockSize = defaultBlockSize;      // samples per processing call, 1..maximumBlockSize
     int bitDepth = defaultBitDepth;        // 16, 24 or 32 (float)
     double tail = -1.0;                    // seconds after the last note / the input; < 0: mode default
+    std::optional<juce::int64> seed;       // --seed: fixed seed of every random generator
 
     // "--set ID=value" pairs in the order given (fx only); values are in the parameter's own units.
     std::vector<std::pair<juce::String, juce::String>> parameterSettings;

@@ -124,6 +124,9 @@ int SynthRenderer::run()
                                       ToolConsole::exitFailure);
     }
 
+    if (options.seed.has_value())
+        processor.setRandomSeed (*options.seed);
+
     // The start-up output dip covers sound switches while playing; a render starts with the sound.
     processor.fadeRequested = false;
 

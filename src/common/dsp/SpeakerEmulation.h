@@ -57,6 +57,9 @@ public:
     // The switch: 0 = off, 1 = on (values between blend, outside are clamped by the mixer).
     void setSwitch (float value) noexcept { switchValue = value; }
 
+    // Restarts the noise generator from a seed (renders that must repeat bit for bit).
+    void setNoiseSeed (juce::int64 seed) noexcept { noise.setSeed (seed); }
+
     // Works in place on one or two channels. Does nothing before the first prepare().
     void process (juce::dsp::AudioBlock<float> block) noexcept;
     void process (float* const* channels, int numChannels, int numSamples) noexcept;

@@ -40,6 +40,9 @@ public:
     // Chaos 0..1 (synthesizer widening only), written by the owner each block.
     void setChaos (float newChaos) noexcept { chaos = newChaos; }
 
+    // Restarts the widening's jitter generator from a seed (renders that must repeat bit for bit).
+    void setRandomSeed (juce::int64 seed) noexcept { random.setSeed (seed); }
+
     // Jumps the level and chaos smoothers to the values last set (no fade-in at start).
     void settle() noexcept;
 

@@ -80,6 +80,14 @@ void Arpeggiator::prepare (double newSampleRate, int maximumBlockSize)
     setBlockSize (maximumBlockSize);
 }
 
+void Arpeggiator::setRandomSeed (juce::int64 seed) noexcept
+{
+    accentVelocities.setSeed (seed);
+    beatVelocities.setSeed (seed + 1);
+    offBeatVelocities.setSeed (seed + 2);
+    patternChoices.setSeed (seed + 3);
+}
+
 void Arpeggiator::setSampleRate (float newSampleRate) noexcept
 {
     if (newSampleRate > 0.0f)

@@ -82,6 +82,10 @@ public:
     void setVelocitySensitive (bool shouldBeSensitive) noexcept;
     bool isVelocitySensitive() const noexcept { return velocitySensitive.load(); }
 
+    // Restarts the velocity and Random-pattern generators from a seed (repeatable renders).
+    // Message thread, before playback.
+    void setRandomSeed (juce::int64 seed) noexcept;
+
     // Velocity of the next arpeggiated note, 0..127 (values outside are clamped).
     void setVelocity (int newVelocity) noexcept;
     int getVelocity() const noexcept { return velocity.load(); }

@@ -21,6 +21,9 @@ public:
     // driftNormalised: the "Battery" slider position 0..1 (1 = full battery).
     void setLevels (float batteryLevel, float driftNormalised) noexcept;
 
+    // Restarts the crackle generator from a seed (renders that must repeat bit for bit).
+    void setRandomSeed (juce::int64 seed) noexcept { random.setSeed (seed); }
+
     // Runs the stage in place on 1 or 2 channels.
     void process (float* const* channels, int numChannels, int numSamples) noexcept;
 

@@ -204,6 +204,8 @@ void GlobalSynth::prepareToPlay (double newSampleRate, int maximumBlockSize)
     effects.speaker->setSwitch (juce::jlimit (0.0f, 1.0f, load (params.speaker)));
     effects.speaker->prepare (sampleRate, maxBlockSize, 1);
     effects.chorus = std::make_unique<StChorusV3Global> (rate, StChorusV3Global::Widening::chaos);
+    if (randomSeed.has_value())
+        effects.chorus->setRandomSeed (*randomSeed + 3);
     effects.reverb->prepare (sampleRate, maxBlockSize);
     effects.delay->prepareToPlay (sampleRate, maxBlockSize);
     effects.delay->setFeedback (TimeContinuousDelay::defaultFeedback);
@@ -317,6 +319,22 @@ void GlobalSynth::setDelayTime (float seconds) noexcept
 void GlobalSynth::clearDelayBuffers() noexcept
 {
     effects.delay->clearBuffers();
+}
+
+void GlobalSynth::setRandomSeed (juce::int64 seed)
+{
+    randomSeed = seed;
+    random.setSeed (seed);
+    battery.setRandomSeed (seed + 1);
+    effects.speaker->setNoiseSeed (seed + 2);
+    effects.chorus->setRandomSeed (seed + 3);
+
+    juce::int64 voiceSeed = seed + 100;
+    for (auto* voice : voices)
+    {
+        voice->setNoiseSeed (voiceSeed);
+        voiceSeed += 4;
+    }
 }
 
 //==================================================================================================

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class SynthVoice;
@@ -117,6 +118,12 @@ public:
     void setDelayTime (float seconds) noexcept;
     // Fades the echo path out, clears it and fades it back in (delay sync switched).
     void clearDelayBuffers() noexcept;
+
+    // Restarts every random generator of the engine (drift, battery crackle, speaker noise, chorus
+    // jitter, the voices' noise) from seeds derived from this one, now and after every later
+    // prepareToPlay: the same seed and the same input give the same output, bit for bit. Without
+    // it each generator is seeded randomly. Message thread, audio stopped.
+    void setRandomSeed (juce::int64 seed);
 
     //==============================================================================================
     // MIDI CC map.
@@ -242,6 +249,7 @@ private:
 
     LfoFade lfoFade;
     juce::File ccMapSaveFile;
+    std::optional<juce::int64> randomSeed; // set by setRandomSeed
 
     // Block state.
     float syncedAttackTime = 0.1f; // seconds, read by the voices

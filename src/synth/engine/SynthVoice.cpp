@@ -325,3 +325,11 @@ void SynthVoice::renderChunk (juce::AudioBuffer<float>& outputBuffer, int startS
     displayFrequency.store (oscOneHz * displayFrequencyScale, std::memory_order_relaxed);
     outputBuffer.addFrom (0, startSample, voiceBuffer, 0, 0, numSamples, outputGain);
 }
+
+void SynthVoice::setNoiseSeed (juce::int64 seed) noexcept
+{
+    osc1.setNoiseSeed (seed);
+    osc2.setNoiseSeed (seed + 1);
+    fmModulator.setNoiseSeed (seed + 2);
+    fmCarrier.setNoiseSeed (seed + 3);
+}

@@ -65,6 +65,9 @@ public:
     // sample rate.
     void prepare (double sampleRate, int maximumBlockSize);
 
+    // Restarts the noise generators of the four oscillators from seed, seed + 1, seed + 2, seed + 3.
+    void setNoiseSeed (juce::int64 seed) noexcept;
+
     // True for any sound.
     bool canPlaySound (juce::SynthesiserSound* sound) override;
 
