@@ -1,14 +1,15 @@
 #include "common/dsp/DriveStage.h"
 
 #include "common/dsp/FastMath.h"
+#include "common/dsp/SampleRateScaling.h"
 
 #include <cmath>
 
 namespace
 {
-// The distorted copy is band-limited by fixed per-sample coefficients (deliberately not scaled by
-// the sample rate): three gentle one-pole low-passes take the fizz off, a one-pole high-pass keeps
-// the low end out of the saturator.
+// The distorted copy is band-limited by three gentle one-pole low-passes that take the fizz off
+// (about 3.5 kHz) and a one-pole high-pass that keeps the low end out of the saturator (about
+// 290 Hz). The coefficients are their values at 44.1 kHz; other rates keep the corners.
 constexpr float lowpassInput = 0.39483434f;
 constexpr float lowpassFeedback = 0.60516566f;
 constexpr float highpassFeedback = 0.959f;
@@ -32,6 +33,10 @@ DriveStage::DriveStage()
 
 void DriveStage::prepare (double sampleRate, int /*maximumBlockSize*/)
 {
+    lowpassGain = SampleRateScaling::lowPassGain (lowpassInput, lowpassFeedback, sampleRate);
+    lowpassPole = SampleRateScaling::pole (lowpassFeedback, sampleRate);
+    highpassPole = SampleRateScaling::pole (highpassFeedback, sampleRate);
+
     drive.reset (sampleRate, rampSeconds);
     mode.reset (sampleRate, rampSeconds);
     drive.setTargetValue (minDrive);
@@ -60,11 +65,11 @@ float DriveStage::processSample (float x, float g, float m, ChannelState& state)
 
     for (auto& y : state.lowpass)
     {
-        y = lowpassInput * lp + lowpassFeedback * y;
+        y = lowpassGain * lp + lowpassPole * y;
         lp = y;
     }
 
-    const float h = highpassFeedback * state.highpassOut + (lp - state.highpassIn);
+    const float h = highpassPole * state.highpassOut + (lp - state.highpassIn);
     state.highpassIn = lp;
     state.highpassOut = h;
 

@@ -45,6 +45,8 @@ private:
     float processSample (float x, float g, float m, ChannelState& state) noexcept;
 
     juce::SmoothedValue<float> drive, mode;
+    // Band-limiting filter weights for the sample rate (their 44.1 kHz values until prepared).
+    float lowpassGain = 0.39483434f, lowpassPole = 0.60516566f, highpassPole = 0.959f;
     std::array<ChannelState, 2> channelStates{};
 
     // The two curves' values at the drive amount they were last computed for.

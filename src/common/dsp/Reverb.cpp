@@ -1,5 +1,7 @@
 #include "common/dsp/Reverb.h"
 
+#include "common/dsp/SampleRateScaling.h"
+
 #include <cmath>
 
 namespace reverb
@@ -10,7 +12,8 @@ namespace
 constexpr float lineReadGain = 0.9f;
 // Wet level of each side's four-line sum.
 constexpr float wetGain = 1.6f;
-// Per-sample follower of the modulated line times (time constant about 1000 samples).
+// Per-sample follower of the modulated line times at 44.1 kHz (time constant about 1000 samples,
+// 23 ms; other rates keep the time).
 constexpr float timeFollowerCoefficient = 0.001f;
 // Read delays from this many samples on (one second at 44.1 kHz) read at 0 instead.
 constexpr float longestLineDelaySamples = 44100.0f;
@@ -58,6 +61,7 @@ float ReverbEffect::lineTime (int line, float lfoValue, float chaosValue) const 
 void ReverbEffect::prepare (double newSampleRate, int maximumBlockSize)
 {
     sampleRate = (float) newSampleRate;
+    timeFollowerStep = SampleRateScaling::followerStep (timeFollowerCoefficient, newSampleRate);
 
     preDelay.prepareToPlay (newSampleRate, maximumBlockSize);
     for (auto& line : lines)
@@ -205,7 +209,7 @@ void ReverbEffect::process (float* const* channels, int numChannels, int numSamp
         if (pre.starts)
             pre.smoothedTime = pre.time;
         else
-            pre.smoothedTime += (pre.time - pre.smoothedTime) * timeFollowerCoefficient;
+            pre.smoothedTime += (pre.time - pre.smoothedTime) * timeFollowerStep;
         pre.delaySamples = lineReadDelay (rate * pre.smoothedTime, pre.size);
 
         pre.ring[pre.writeIndex] = x1;
@@ -237,7 +241,7 @@ void ReverbEffect::process (float* const* channels, int numChannels, int numSamp
             if (line.starts)
                 line.smoothedTime = line.time;
             else
-                line.smoothedTime += (line.time - line.smoothedTime) * timeFollowerCoefficient;
+                line.smoothedTime += (line.time - line.smoothedTime) * timeFollowerStep;
             line.delaySamples = lineReadDelay (rate * line.smoothedTime, line.size);
 
             line.ring[line.writeIndex] = w;

@@ -105,6 +105,7 @@ private:
     std::array<Damping, numLines> damping;
     std::array<LFO, numLines> lfos;
     float sampleRate = 44100.0f;
+    float timeFollowerStep = 0.001f; // per-sample glide of the line times (about 23 ms)
     bool firstCall = true;
     float rawFeedback = 0.1f;
     float modulationDepth = 0.6f;

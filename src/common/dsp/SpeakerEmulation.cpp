@@ -1,5 +1,7 @@
 #include "common/dsp/SpeakerEmulation.h"
 
+#include "common/dsp/SampleRateScaling.h"
+
 #include "common/dsp/FastMath.h"
 
 #if VIREO_HAS_ASSETS
@@ -106,6 +108,13 @@ void SpeakerEmulation::prepare (double sampleRate, int maximumBlockSize, int num
     settleMixer();
     mixer.setWetLatency ((float) convolution.getLatency());
 
+    // The convolution scales its response to a fixed energy at the rate it runs at, and the same
+    // response holds more samples (more energy) at higher rates: without this its level would
+    // rise with the square root of the sample rate (+3.4 dB at 96 kHz over 44.1 kHz).
+    convolutionGain = sampleRate == SampleRateScaling::referenceRate
+                          ? cabinetGain
+                          : (float) (cabinetGain * std::sqrt (SampleRateScaling::referenceRate / sampleRate));
+
     room.setSampleRate (sampleRate);
     room.setParameters (roomParameters());
 
@@ -197,7 +206,7 @@ void SpeakerEmulation::processChunk (juce::dsp::AudioBlock<float> block) noexcep
 
     juce::dsp::ProcessContextReplacing<float> context (block);
     convolution.process (context);
-    block.multiplyBy (cabinetGain);
+    block.multiplyBy (convolutionGain);
 
     // In the synthesizer the saturation depth follows the switch ramp sample by sample here.
     if (variant == Variant::synth)

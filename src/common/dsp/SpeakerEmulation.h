@@ -93,6 +93,7 @@ private:
     juce::dsp::Convolution convolution;
     juce::dsp::DryWet<float> mixer;
     juce::SmoothedValue<float> switchSmoother;
+    float convolutionGain = cabinetGain; // cabinetGain, corrected for the sample rate
     std::vector<float> switchBuffer;
     juce::Random noise;
 

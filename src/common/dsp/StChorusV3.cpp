@@ -1,5 +1,7 @@
 #include "common/dsp/StChorusV3.h"
 
+#include "common/dsp/SampleRateScaling.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,6 +16,8 @@ StChorusV3::StChorusV3 (float sr, float lfoStart, float increment)
     , sampleRate (sr)
     , lfoValue (lfoStart)
     , lfoIncrement (increment)
+    , toneGain (SampleRateScaling::lowPassGain (toneInput, toneFeedback, sr))
+    , tonePole (SampleRateScaling::pole (toneFeedback, sr))
 {
     writeIndex = (int) buffer.size() - 1;
 }

@@ -47,7 +47,7 @@ public:
         const float y = eta * buffer[(size_t) p] + buffer[(size_t) q] - eta * interpolatorMemory;
         interpolatorMemory = y;
 
-        const float z = toneInput * y + toneFeedback * toneMemory;
+        const float z = toneGain * y + tonePole * toneMemory;
         toneMemory = z;
 
         // The read above sees only past input; the current sample goes in afterwards.
@@ -69,8 +69,8 @@ private:
     static constexpr float sweepCentre = 0.4f;
     static constexpr float sweepDepth = 0.3f;
     static constexpr float msToSeconds = 0.001f;
-    // One-pole low-pass on the voice output (about 1.9 kHz at 44.1 kHz): takes the edge off the
-    // interpolated copy so the chorus sits behind the dry sound.
+    // One-pole low-pass on the voice output (about 2 kHz at every sample rate; these are its weights
+    // at 44.1 kHz): takes the edge off the interpolated copy so the chorus sits behind the dry sound.
     static constexpr float toneInput = 0.24872541f;
     static constexpr float toneFeedback = 0.7512746f;
 
@@ -85,5 +85,7 @@ private:
     float lfoDirection = 1.0f;
     float lfoIncrement;
     float interpolatorMemory = 0.0f;
+    float toneGain = toneInput;
+    float tonePole = toneFeedback;
     float toneMemory = 0.0f;
 };

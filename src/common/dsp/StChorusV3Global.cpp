@@ -1,13 +1,16 @@
 #include "common/dsp/StChorusV3Global.h"
 
+#include "common/dsp/SampleRateScaling.h"
+
 namespace
 {
 // Travel per cycle of the triangle LFO (-1 -> +1 -> -1): four units.
 constexpr float lfoUnitsPerCycle = 4.0f;
-// Two-stage DC blocking between and after the voice pairs, then a gentle high-pass.
+// Two-stage DC blocking between and after the voice pairs, then a gentle high-pass (coefficients at
+// 44.1 kHz; other rates keep the corners).
 constexpr float dcBlockerCoefficient = 0.99896f;
 constexpr float highPassCoefficient = 0.995f;
-// One-pole low-pass on the wet sum (about 3.5 kHz at 44.1 kHz).
+// One-pole low-pass on the wet sum (about 3.5 kHz).
 constexpr float lowPassInput = 0.39483434f;
 constexpr float lowPassFeedback = 0.60516566f;
 // The wet sum is added at 0.22 x 1.8 = 0.396 of the level.
@@ -25,6 +28,10 @@ StChorusV3Global::StChorusV3Global (float sampleRate, Widening wideningMode)
               StChorusV3 (sampleRate, -1.0f, lfoUnitsPerCycle * fastRateHz / sampleRate),
               StChorusV3 (sampleRate, -1.0f, lfoUnitsPerCycle * slowRateHz / sampleRate),
               StChorusV3 (sampleRate, 1.0f, lfoUnitsPerCycle * slowRateHz / sampleRate) }
+    , dcPole (SampleRateScaling::pole (dcBlockerCoefficient, sampleRate))
+    , highPassPole (SampleRateScaling::pole (highPassCoefficient, sampleRate))
+    , lowPassGain (SampleRateScaling::lowPassGain (lowPassInput, lowPassFeedback, sampleRate))
+    , lowPassPole (SampleRateScaling::pole (lowPassFeedback, sampleRate))
     , widening (wideningMode)
 {
     levelSmoother.reset (sampleRate, levelRampSeconds);
@@ -65,19 +72,19 @@ void StChorusV3Global::processFrame (float* left, float* right) noexcept
     const float a = voices[0].process (*left);
     const float b = voices[1].process (*right);
 
-    const float a1 = dcLeft1.process (a, dcBlockerCoefficient);
-    const float b1 = dcRight1.process (b, dcBlockerCoefficient);
+    const float a1 = dcLeft1.process (a, dcPole);
+    const float b1 = dcRight1.process (b, dcPole);
 
     const float c = voices[2].process (*left) + a1;
     const float e = voices[3].process (*right) + b1;
 
-    const float c2 = dcLeft2.process (c, dcBlockerCoefficient);
-    const float e2 = dcRight2.process (e, dcBlockerCoefficient);
+    const float c2 = dcLeft2.process (c, dcPole);
+    const float e2 = dcRight2.process (e, dcPole);
 
-    const float h = highPassLeft.process (c2, highPassCoefficient);
-    lowPassLeft = lowPassInput * h + lowPassFeedback * lowPassLeft;
-    const float hr = highPassRight.process (e2, highPassCoefficient);
-    lowPassRight = lowPassInput * hr + lowPassFeedback * lowPassRight;
+    const float h = highPassLeft.process (c2, highPassPole);
+    lowPassLeft = lowPassGain * h + lowPassPole * lowPassLeft;
+    const float hr = highPassRight.process (e2, highPassPole);
+    lowPassRight = lowPassGain * hr + lowPassPole * lowPassRight;
 
     // The level advances once for each side; the sums are formed in double.
     const float gL = levelSmoother.getNextValue();

@@ -86,6 +86,7 @@ private:
 
     std::array<StChorusV3, 4> voices;
     OnePoleHighPass dcLeft1, dcRight1, dcLeft2, dcRight2, highPassLeft, highPassRight;
+    float dcPole, highPassPole, lowPassGain, lowPassPole; // for the sample rate
     float lowPassLeft = 0.0f, lowPassRight = 0.0f;
     float level = 0.0f;
     juce::SmoothedValue<float> levelSmoother;

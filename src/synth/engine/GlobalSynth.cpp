@@ -215,7 +215,10 @@ void GlobalSynth::prepareToPlay (double newSampleRate, int maximumBlockSize)
 
     // 5. Output filters start from silence.
     for (auto& f : outputFilters)
+    {
         f.reset();
+        f.setSampleRate (sampleRate);
+    }
 
     // 6. Smoother ramps.
     setRamp (crossfadeBase, sampleRate, crossfadeRamp);

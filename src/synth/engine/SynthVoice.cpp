@@ -81,6 +81,7 @@ void SynthVoice::prepare (double newSampleRate, int maximumBlockSize)
     glide.prepare (sampleRate);
     filter.prepare (sampleRate);
     outputFilter.reset();
+    outputFilter.setSampleRate (sampleRate);
     oscData.prepare (sampleRate);
 
     for (auto* osc : { &osc1, &osc2, &fmModulator, &fmCarrier })

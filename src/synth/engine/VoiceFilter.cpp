@@ -1,5 +1,7 @@
 #include "synth/engine/VoiceFilter.h"
 
+#include "common/dsp/SampleRateScaling.h"
+
 VoiceFilter::VoiceFilter()
     : sineTableData (getSineTable().data())
 {
@@ -11,6 +13,9 @@ void VoiceFilter::prepare (double newSampleRate) noexcept
     if (newSampleRate > 0.0)
         sampleRate = newSampleRate;
     halfSampleRate = sampleRate * 0.5;
+    saturationWeight = sampleRate > SampleRateScaling::referenceRate
+                           ? juce::square (SampleRateScaling::referenceRate / sampleRate)
+                           : 1.0;
 
     keyFollowSmoother.reset (sampleRate, smoothingSeconds);
     keyFollowSmoother.setTargetValue (0.0);

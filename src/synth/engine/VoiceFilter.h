@@ -85,7 +85,11 @@ public:
 
         // The second section saturates inside its own loop: resonance rings up to tanh's ceiling.
         // (The rational tanh is within 2e-6 of the library's; see FastMath.)
-        const double y2 = FastMath::tanh (b0 * y1 + second.s1);
+        const double v = b0 * y1 + second.s1;
+        // (Above 44.1 kHz the lighter bend is held inside -1..1 like the full one.)
+        const double y2 = saturationWeight == 1.0
+                              ? FastMath::tanh (v)
+                              : juce::jlimit (-1.0, 1.0, v + saturationWeight * (FastMath::tanh (v) - v));
         second.s1 = b1 * y1 - a1 * y2 + second.s2;
         second.s2 = b0 * y1 - a2 * y2;
 
@@ -132,6 +136,11 @@ private:
 
     double sampleRate = 44100.0;
     double halfSampleRate = 22050.0;
+    // How much of the saturation each sample takes. The loss tanh takes inside the loop acts once per
+    // sample on a recursion whose steps shrink with the square of the sample rate, so above 44.1 kHz
+    // it is scaled by (44100 / rate)^2 to bend the sound as it does at 44.1 kHz (1 at 44.1 kHz and
+    // below, where the full tanh applies).
+    double saturationWeight = 1.0;
     double cutoff = 1000.0;
     juce::SmoothedValue<double> keyFollowSmoother; // 0 = off, 1 = on
     juce::SmoothedValue<double> noteSmoother;      // Hz

@@ -180,7 +180,11 @@ TEST (VoiceFilter, KeptCoefficientsFollowEveryInputChange)
             const double y1 = b0 * x + s1;
             s1 = b1 * x - a1 * y1 + s2;
             s2 = b0 * x - a2 * y1;
-            const double y2 = FastMath::tanh (b0 * y1 + t1);
+            // Above 44.1 kHz the saturation bends by (44100 / rate)^2 of tanh's amount, within +-1.
+            const double v = b0 * y1 + t1;
+            const double w = rate > 44100.0 ? (44100.0 / rate) * (44100.0 / rate) : 1.0;
+            const double y2 = w == 1.0 ? FastMath::tanh (v)
+                                       : std::max (-1.0, std::min (1.0, v + w * (FastMath::tanh (v) - v)));
             t1 = b1 * y1 - a1 * y2 + t2;
             t2 = b0 * y1 - a2 * y2;
             return y2;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -312,3 +313,98 @@ TEST (FactoryContent, PacksHaveTheirCharacter)
     EXPECT_GT (brightEarly, 1.5 * brightLate) << "the brass filter does not open and settle";
 }
 } // namespace
+
+namespace
+{
+// Left channel of a preset's notes held for 1.2 s at the given rate, seeded, without the start-up dip.
+std::vector<float> playAt (const juce::File& preset, std::initializer_list<int> notes, double rate)
+{
+    TestSynthAudioProcessor processor;
+    StoppedPlayHead playHead;
+    processor.setPlayHead (&playHead);
+    processor.presetLoadPending = false;
+    processor.prepareToPlay (rate, blockSize);
+    EXPECT_TRUE (processor.loadState (preset)) << preset.getFullPathName();
+    processor.setRandomSeed (3);
+    processor.fadeRequested = false;
+
+    std::vector<float> left;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    for (int note : notes)
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+    while ((double) left.size() < 1.2 * rate)
+    {
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+        midi.clear();
+        left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+    }
+    return left;
+}
+} // namespace
+
+// The tone does not depend on the sample rate: contrasting presets agree at 44.1, 48 and 96 kHz in
+// level (within 1 dB; measured 0.1 dB at most) and in every audible octave band (those within 30 dB
+// of the strongest, up to 11 kHz; within 2 dB, measured 1.6 dB at most: the vibrato lead's
+// fundamental band).
+TEST (FactoryContent, PresetsSoundTheSameAtEverySampleRate)
+{
+    struct Case
+    {
+        const char* preset;
+        std::initializer_list<int> notes;
+    };
+    const Case cases[] = {
+        { "02 BASS/Round Sub", { 36 } },
+        { "02 BASS/Acid Line", { 36 } },
+        { "03 PADS/Warm Analog Pad", { 48, 52, 55 } },
+        { "04 LEADS/Solo Saw", { 60 } },
+        { "01 BRASS + STRINGS/Analog Brass Tovu", { 48, 52, 55 } },
+        { "06 KEYS + ORGANS/Drawbar Organ", { 48, 55, 60 } },
+    };
+    const double bandCentres[] = { 31.5, 63, 125, 250, 500, 1000, 2000, 4000, 8000 };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.preset);
+        const auto file = factoryPresets.getChildFile (juce::String (c.preset) + ".tovu");
+        std::vector<double> reference;
+        for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        {
+            SCOPED_TRACE (rate);
+            const auto left = playAt (file, c.notes, rate);
+            const auto from = (size_t) (0.3 * rate);
+            const int length = (int) (0.85 * rate);
+            const auto spectrum = testhelpers::computeSpectrum (left.data() + from, length, rate);
+
+            std::vector<double> measured{ testhelpers::gainToDb (
+                testhelpers::rms (left.data() + from, length)) };
+            for (const double centre : bandCentres)
+                measured.push_back (
+                    testhelpers::bandEnergyDb (spectrum, centre / std::sqrt (2.0), centre * std::sqrt (2.0)));
+
+            if (reportWanted())
+            {
+                std::cout << c.preset << " @" << rate << ": level " << juce::String (measured[0], 2)
+                          << " dB, bands";
+                for (size_t b = 1; b < measured.size(); ++b)
+                    std::cout << " " << juce::String (measured[b], 1);
+                std::cout << std::endl;
+            }
+
+            if (reference.empty())
+            {
+                reference = measured;
+                continue;
+            }
+
+            EXPECT_NEAR (measured[0], reference[0], 1.0) << "level";
+            const double strongest = *std::max_element (reference.begin() + 1, reference.end());
+            for (size_t b = 1; b < measured.size(); ++b)
+                if (reference[b] > strongest - 30.0)
+                    EXPECT_NEAR (measured[b], reference[b], 2.0)
+                        << "octave band at " << bandCentres[b - 1] << " Hz";
+        }
+    }
+}
