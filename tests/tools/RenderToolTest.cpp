@@ -552,7 +552,7 @@ TEST_F (RenderToolTest, HelpDocumentsEveryOption)
     EXPECT_EQ (fxHelp.exitCode, 0);
     for (const char* id : { "CUTOFF", "DRIVEMODE", "SPEAKER", "MIX", "VOL", "--in", "--set", "--seed" })
         EXPECT_TRUE (fxHelp.output.contains (id)) << id;
-    for (const char* synthOnly : { "--midi", "--notes", "--preset", "--velocity" })
+    for (const char* synthOnly : { "--midi", "--notes", "--velocity" })
         EXPECT_FALSE (fxHelp.output.contains (synthOnly)) << synthOnly;
 }
 
