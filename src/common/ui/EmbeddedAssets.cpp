@@ -6,27 +6,19 @@
 
 namespace EmbeddedAssets
 {
-namespace
-{
-juce::String resourceName (const juce::String& fileName)
-{
-    // The binary-data generator turns every character that is not a letter or a digit into '_'.
-    juce::String name;
-    for (auto c : fileName)
-        name << (juce::CharacterFunctions::isLetterOrDigit (c) ? juce::String::charToString (c) : "_");
-    return name;
-}
-} // namespace
-
 const char* getData (const juce::String& fileName, int& size)
 {
     size = 0;
 #if VIREO_HAS_ASSETS
-    return VireoBinary::getNamedResource (resourceName (fileName).toRawUTF8(), size);
+    // Looked up by the original file name: the binary-data generator drops some characters of it
+    // ("Manrope-Regular.ttf" becomes ManropeRegular_ttf) and turns others into '_'.
+    for (int i = 0; i < VireoBinary::namedResourceListSize; ++i)
+        if (fileName == VireoBinary::originalFilenames[i])
+            return VireoBinary::getNamedResource (VireoBinary::namedResourceList[i], size);
 #else
     juce::ignoreUnused (fileName);
-    return nullptr;
 #endif
+    return nullptr;
 }
 
 juce::Image getImage (const juce::String& fileName)

@@ -1,11 +1,8 @@
 #include "synth/editor/WaveScope.h"
 
+#include "common/ui/EmbeddedAssets.h"
 #include "synth/editor/OpenGLAvailability.h"
 #include "synth/PluginProcessor.h"
-
-#if VIREO_HAS_ASSETS
-#include "BinaryData.h"
-#endif
 
 #include <cmath>
 #include <cstring>
@@ -38,20 +35,6 @@ bool openGLSwitchedOffByUser()
 {
     const auto value = juce::SystemStats::getEnvironmentVariable ("VIREO_NO_OPENGL", {}).trim();
     return value.isNotEmpty() && value != "0";
-}
-
-// An embedded file by its original file name (the binary-data generator mangles the names).
-const char* findEmbeddedFile (const char* fileName, int& size)
-{
-    size = 0;
-#if VIREO_HAS_ASSETS
-    for (int i = 0; i < VireoBinary::namedResourceListSize; ++i)
-        if (juce::String (VireoBinary::originalFilenames[i]) == fileName)
-            return VireoBinary::getNamedResource (VireoBinary::namedResourceList[i], size);
-#else
-    juce::ignoreUnused (fileName);
-#endif
-    return nullptr;
 }
 
 juce::Colour veilColour (float level)
@@ -142,15 +125,8 @@ WaveScope::WaveScope (RingBuffer<float>* ringToRead, bool* startupAnimationReque
     renderSamples.clear();
     paintSamples.clear();
 
-    int size = 0;
-    if (auto* data = findEmbeddedFile ("vignette.png", size))
-        vignette = juce::ImageCache::getFromMemory (data, size);
-    if (auto* data = findEmbeddedFile ("Manrope-Regular.ttf", size))
-        typeface = juce::Typeface::createSystemTypefaceFor (data, static_cast<size_t> (size));
-
-    const auto font = typeface != nullptr
-                          ? juce::Font (typeface)
-                          : juce::Font (juce::Font::getDefaultSansSerifFontName(), 12.0f, juce::Font::plain);
+    vignette = EmbeddedAssets::getImage ("vignette.png");
+    const auto font = juce::Font (EmbeddedAssets::getTypeface());
     for (auto* text : { &readoutText, &loadingDrawable })
     {
         text->setFont (font, true);

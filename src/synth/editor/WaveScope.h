@@ -137,7 +137,6 @@ private:
     // Paint (under the message-thread lock).
     juce::AudioBuffer<float> paintSamples{ 1, numDisplaySamples };
     juce::Image vignette;
-    juce::Typeface::Ptr typeface;
     juce::DrawableText readoutText, loadingDrawable;
     juce::String loadingText;
     int loadingStep = 0; // paints since the animation started running (1.5 counter units each)
