@@ -1,5 +1,6 @@
 #include "FxStripArtwork.h"
 
+#include "ArtworkDrawing.h"
 #include "ArtworkStyle.h"
 #include "fxstrip/FXStripLayout.h"
 
@@ -250,12 +251,7 @@ SvgDocument names (const Tools& t)
 // ---------------------------------------------------------------------------------------------
 // Bitmaps.
 
-void fillVertical (juce::Graphics& g, const Path& p, Colour top, Colour bottom)
-{
-    const auto b = p.getBounds();
-    g.setGradientFill (juce::ColourGradient (top, 0.0f, b.getY(), bottom, 0.0f, b.getBottom(), false));
-    g.fillPath (p);
-}
+using ArtworkDrawing::fillVertical;
 
 juce::Image panel (const Tools& t)
 {
@@ -340,43 +336,11 @@ juce::Image cap()
 
 juce::Image handle (bool horizontal)
 {
-    const int w = horizontal ? L::switchHHandleWidth : L::switchHandleWidth;
-    const int h = horizontal ? L::switchHHandleHeight : L::switchHandleHeight;
-    juce::Image img (juce::Image::ARGB, w, h, true);
-    juce::Graphics g (img);
-    const auto r = Rectangle<float> (0.0f, 0.0f, (float) w, (float) h).reduced (2.0f);
-    Path body;
-    body.addRoundedRectangle (r, 8.0f);
-    fillVertical (g, body, Colour (theme.handleTop), Colour (theme.handleBottom));
-    g.saveState();
-    g.reduceClipRegion (body);
-    g.setColour (white.withAlpha (0.28f));
-    g.fillRect (r.getX(), r.getY(), r.getWidth(), 2.0f);
-    g.setColour (black.withAlpha (0.45f));
-    g.fillRect (r.getX(), r.getBottom() - 3.0f, r.getWidth(), 3.0f);
-    for (int i = -1; i <= 1; ++i)
-    {
-        if (horizontal)
-        {
-            const float x = r.getCentreX() + (float) i * 7.0f;
-            g.setColour (black.withAlpha (0.4f));
-            g.fillRect (x - 1.0f, r.getY() + 6.0f, 1.0f, r.getHeight() - 12.0f);
-            g.setColour (i == 0 ? Colour (theme.accent) : white.withAlpha (0.16f));
-            g.fillRect (x, r.getY() + 6.0f, i == 0 ? 2.0f : 1.0f, r.getHeight() - 12.0f);
-        }
-        else
-        {
-            const float y = r.getCentreY() + (float) i * 6.0f;
-            g.setColour (black.withAlpha (0.4f));
-            g.fillRect (r.getX() + 6.0f, y - 1.0f, r.getWidth() - 12.0f, 1.0f);
-            g.setColour (i == 0 ? Colour (theme.accent) : white.withAlpha (0.16f));
-            g.fillRect (r.getX() + 6.0f, y, r.getWidth() - 12.0f, i == 0 ? 2.0f : 1.0f);
-        }
-    }
-    g.restoreState();
-    g.setColour (black.withAlpha (0.6f));
-    g.strokePath (body, juce::PathStrokeType (1.0f));
-    return img;
+    const ArtworkDrawing::HandleShape shape{ horizontal ? L::switchHHandleWidth : L::switchHandleWidth,
+                                             horizontal ? L::switchHHandleHeight : L::switchHandleHeight,
+                                             8.0f, 6.0f, 6.0f };
+    return ArtworkDrawing::switchHandle (shape, horizontal, Colour (theme.handleTop),
+                                         Colour (theme.handleBottom), Colour (theme.accent));
 }
 
 juce::Image bypassCover (const Tools& t)

@@ -6,6 +6,7 @@
 //   tools/dev-build.sh make_artwork && build/bin/make_artwork .            (writes the assets)
 //   build/bin/make_artwork . --preview /tmp/vireo-preview                  (also composites previews)
 
+#include "ArtworkDrawing.h"
 #include "ArtworkStyle.h"
 #include "FxStripArtwork.h"
 #include "SvgDocument.h"
@@ -853,12 +854,7 @@ juce::Image logoMask()
 // ---------------------------------------------------------------------------------------------
 // Panel faces.
 
-void fillVertical (juce::Graphics& g, const Path& p, Colour top, Colour bottom)
-{
-    const auto b = p.getBounds();
-    g.setGradientFill (juce::ColourGradient (top, 0.0f, b.getY(), bottom, 0.0f, b.getBottom(), false));
-    g.fillPath (p);
-}
+using ArtworkDrawing::fillVertical;
 
 // A recessed well: dark fill, shadow along the inner top edge, light along the outer bottom edge.
 void drawWell (juce::Graphics& g, Rectangle<float> r, float corner, Colour fill)
@@ -1090,44 +1086,11 @@ juce::Image faderCap (const S::Theme& t)
 
 juce::Image switchHandle (const S::Theme& t, bool horizontal)
 {
-    const int w = horizontal ? S::switchHHandleWidth : S::switchHandleWidth;
-    const int h = horizontal ? S::switchHHandleHeight : S::switchHandleHeight;
-    juce::Image img (juce::Image::ARGB, w, h, true);
-    juce::Graphics g (img);
-    const auto r = Rectangle<float> (0.0f, 0.0f, (float) w, (float) h).reduced (2.0f);
-    Path body;
-    body.addRoundedRectangle (r, 9.0f);
-    fillVertical (g, body, Colour (t.handleTop), Colour (t.handleBottom));
-    g.saveState();
-    g.reduceClipRegion (body);
-    g.setColour (white.withAlpha (0.28f));
-    g.fillRect (r.getX(), r.getY(), r.getWidth(), 2.0f);
-    g.setColour (black.withAlpha (0.45f));
-    g.fillRect (r.getX(), r.getBottom() - 3.0f, r.getWidth(), 3.0f);
-    // three grip ridges across the direction of travel, the middle one in the accent
-    for (int i = -1; i <= 1; ++i)
-    {
-        if (horizontal)
-        {
-            const float x = r.getCentreX() + (float) i * 7.0f;
-            g.setColour (black.withAlpha (0.4f));
-            g.fillRect (x - 1.0f, r.getY() + 7.0f, 1.0f, r.getHeight() - 14.0f);
-            g.setColour (i == 0 ? Colour (t.accent) : white.withAlpha (0.16f));
-            g.fillRect (x, r.getY() + 7.0f, i == 0 ? 2.0f : 1.0f, r.getHeight() - 14.0f);
-        }
-        else
-        {
-            const float y = r.getCentreY() + (float) i * 7.0f;
-            g.setColour (black.withAlpha (0.4f));
-            g.fillRect (r.getX() + 6.0f, y - 1.0f, r.getWidth() - 12.0f, 1.0f);
-            g.setColour (i == 0 ? Colour (t.accent) : white.withAlpha (0.16f));
-            g.fillRect (r.getX() + 6.0f, y, r.getWidth() - 12.0f, i == 0 ? 2.0f : 1.0f);
-        }
-    }
-    g.restoreState();
-    g.setColour (black.withAlpha (0.6f));
-    g.strokePath (body, juce::PathStrokeType (1.0f));
-    return img;
+    const ArtworkDrawing::HandleShape shape{ horizontal ? S::switchHHandleWidth : S::switchHandleWidth,
+                                             horizontal ? S::switchHHandleHeight : S::switchHandleHeight,
+                                             9.0f, horizontal ? 7.0f : 6.0f, 7.0f };
+    return ArtworkDrawing::switchHandle (shape, horizontal, Colour (t.handleTop), Colour (t.handleBottom),
+                                         Colour (t.accent));
 }
 
 juce::Image knob (const S::Theme& t)
@@ -1773,9 +1736,13 @@ int main (int argc, char** argv)
     writeAll (images);
     // The effect strip's pictures, drawn with the same helpers.
     FxStripArtwork::Tools fx;
-    fx.text = [] (const juce::String& text, float cap, float x, float baseline, int align, bool heavy, float tracking)
+    fx.text = [] (const juce::String& text, float cap, float x, float baseline, int align, bool heavy,
+                  float tracking)
     {
-        return textPath (text, cap, x, baseline, align < 0 ? Align::left : align > 0 ? Align::right : Align::centre,
+        return textPath (text, cap, x, baseline,
+                         align < 0   ? Align::left
+                         : align > 0 ? Align::right
+                                     : Align::centre,
                          heavy ? Weight::heavy : Weight::regular, tracking);
     };
     fx.well = drawWell;
