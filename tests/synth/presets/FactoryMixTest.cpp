@@ -1,0 +1,386 @@
+// The factory presets side by side, as a mix engineer hears them: every preset is played at 48 kHz
+// with a fixed seed and judged on headroom (a full chord at the hardest velocity), on what survives
+// a mono sum, on the loudness of its typical playing within its pack and across the packs, and on
+// being a sound of its own rather than a near copy of another preset.
+//
+// VIREO_FACTORY_REPORT=1 prints the whole table (levels, mono sum, correlation, loudness, nearest
+// neighbours by stored values and by sound, the pack figures); VIREO_FACTORY_PRESETS=<folder> measures
+// another preset tree instead (one written by make_factory_content into a scratch copy).
+#include "common/Global.h"
+#include "synth/PluginProcessor.h"
+#include "synth/presets/PresetReader.h"
+
+#include "helpers/Spectrum.h"
+#include "helpers/TestPlayHead.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <iomanip>
+#include <iostream>
+#include <map>
+#include <numeric>
+#include <sstream>
+#include <vector>
+
+namespace
+{
+const juce::File factoryPresets = std::getenv ("VIREO_FACTORY_PRESETS") != nullptr
+                                      ? juce::File (std::getenv ("VIREO_FACTORY_PRESETS"))
+                                      : juce::File (VIREO_TEST_DATA_DIR)
+                                            .getParentDirectory()
+                                            .getParentDirectory()
+                                            .getChildFile ("factory/presets");
+
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+constexpr juce::int64 seed = 16;
+
+bool reportWanted()
+{
+    return std::getenv ("VIREO_FACTORY_REPORT") != nullptr;
+}
+
+double dB (double gain)
+{
+    return 20.0 * std::log10 (std::max (gain, 1.0e-9));
+}
+
+struct Note
+{
+    int number = 60;
+    int velocity = 100;
+    double on = 0.0, off = 1.0; // seconds
+};
+
+struct Take
+{
+    std::vector<float> left, right;
+
+    size_t at (double seconds) const
+    {
+        return std::min (left.size(), (size_t) std::max (0.0, seconds * rate));
+    }
+
+    // Mean squares of left, right and their half sum over [from, to) seconds.
+    std::array<double, 3> energies (double from, double to) const
+    {
+        std::array<double, 3> e{ 0.0, 0.0, 0.0 };
+        const auto a = at (from), b = at (to);
+        for (auto i = a; i < b; ++i)
+        {
+            const double l = left[i], r = right[i], m = 0.5 * (l + r);
+            e[0] += l * l;
+            e[1] += r * r;
+            e[2] += m * m;
+        }
+        for (auto& v : e)
+            v /= (double) std::max<size_t> (1, b - a);
+        return e;
+    }
+
+    double rms (double from, double to) const
+    {
+        const auto e = energies (from, to);
+        return std::sqrt (0.5 * (e[0] + e[1]));
+    }
+
+    double peak() const
+    {
+        float p = 0.0f;
+        for (size_t i = 0; i < left.size(); ++i)
+            p = std::max ({ p, std::abs (left[i]), std::abs (right[i]) });
+        return p;
+    }
+
+    double seconds() const { return (double) left.size() / rate; }
+
+    // RMS of the loudest stretch of the given length (stepped by 50 ms).
+    double loudest (double length) const
+    {
+        double best = 0.0;
+        for (double from = 0.0; from + length <= seconds() + 1.0e-9; from += 0.05)
+            best = std::max (best, rms (from, from + length));
+        return best;
+    }
+
+    // The worst mono sum over [from, to) in 100 ms windows: the half sum of the channels against the
+    // louder channel, in dB (0 = the channels agree, -3 = unrelated, far below = cancelling). Windows
+    // more than 20 dB below the loudest one are not judged.
+    double worstMonoSum (double from, double to) const
+    {
+        std::vector<std::array<double, 3>> windows;
+        double loudestWindow = 0.0;
+        for (double t = from; t + 0.1 <= to + 1.0e-9; t += 0.1)
+        {
+            windows.push_back (energies (t, t + 0.1));
+            loudestWindow = std::max ({ loudestWindow, windows.back()[0], windows.back()[1] });
+        }
+        double worst = 0.0;
+        for (const auto& e : windows)
+        {
+            const auto louder = std::max (e[0], e[1]);
+            if (louder > 0.01 * loudestWindow && louder > 0.0)
+                worst = std::min (worst, 10.0 * std::log10 (std::max (e[2], 1.0e-20) / louder));
+        }
+        return worst;
+    }
+
+    double correlation (double from, double to) const
+    {
+        double lr = 0.0, ll = 0.0, rr = 0.0;
+        for (auto i = at (from); i < at (to); ++i)
+        {
+            lr += (double) left[i] * right[i];
+            ll += (double) left[i] * left[i];
+            rr += (double) right[i] * right[i];
+        }
+        return ll > 0.0 && rr > 0.0 ? lr / std::sqrt (ll * rr) : 1.0;
+    }
+
+    // Third-octave band levels (dB relative to the whole, floored 60 dB down) of both channels.
+    std::vector<double> bands() const
+    {
+        const auto sl = testhelpers::computeSpectrum (left.data(), (int) left.size(), rate);
+        const auto sr = testhelpers::computeSpectrum (right.data(), (int) right.size(), rate);
+        std::vector<double> levels;
+        const double total = testhelpers::totalEnergy (sl) + testhelpers::totalEnergy (sr) + 1.0e-30;
+        for (double centre = 50.0; centre < 16500.0; centre *= std::pow (2.0, 1.0 / 3.0))
+        {
+            const double lo = centre / std::pow (2.0, 1.0 / 6.0), hi = centre * std::pow (2.0, 1.0 / 6.0);
+            const double e = testhelpers::bandEnergy (sl, lo, hi) + testhelpers::bandEnergy (sr, lo, hi);
+            levels.push_back (std::max (-60.0, 10.0 * std::log10 (e / total + 1.0e-30)));
+        }
+        return levels;
+    }
+
+    // Level of each 50 ms frame in dB relative to the loudest frame, floored 40 dB down.
+    std::vector<double> envelope() const
+    {
+        std::vector<double> frames;
+        for (double t = 0.0; t + 0.05 <= seconds() + 1.0e-9; t += 0.05)
+            frames.push_back (rms (t, t + 0.05));
+        const double top = *std::max_element (frames.begin(), frames.end());
+        for (auto& f : frames)
+            f = std::max (-40.0, dB (f / std::max (top, 1.0e-12)));
+        return frames;
+    }
+};
+
+// Plays the notes through a freshly prepared processor with the preset loaded.
+Take play (const juce::File& preset, const std::vector<Note>& notes, double seconds)
+{
+    TestSynthAudioProcessor processor;
+    TestPlayHead playHead (120.0);
+    processor.setPlayHead (&playHead);
+    processor.presetLoadPending = false;
+    processor.prepareToPlay (rate, blockSize);
+    EXPECT_TRUE (processor.loadState (preset)) << preset.getFullPathName();
+    processor.setRandomSeed (seed);
+    processor.fadeRequested = false; // judge the sound, not the start-up dip
+
+    Take take;
+    const int total = (int) (seconds * rate);
+    take.left.reserve ((size_t) total + blockSize);
+    take.right.reserve ((size_t) total + blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < total; start += blockSize)
+    {
+        buffer.clear();
+        midi.clear();
+        for (const auto& n : notes)
+        {
+            const int on = (int) (n.on * rate), off = (int) (n.off * rate);
+            if (on >= start && on < start + blockSize)
+                midi.addEvent (juce::MidiMessage::noteOn (1, n.number, (juce::uint8) n.velocity), on - start);
+            if (off >= start && off < start + blockSize)
+                midi.addEvent (juce::MidiMessage::noteOff (1, n.number), off - start);
+        }
+        processor.processBlock (buffer, midi);
+        take.left.insert (take.left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+        take.right.insert (take.right.end(), buffer.getReadPointer (1),
+                           buffer.getReadPointer (1) + blockSize);
+    }
+    take.left.resize ((size_t) total);
+    take.right.resize ((size_t) total);
+    return take;
+}
+
+std::vector<Note> chord (std::initializer_list<int> numbers, int velocity, double hold)
+{
+    std::vector<Note> notes;
+    for (int n : numbers)
+        notes.push_back ({ n, velocity, 0.0, hold });
+    return notes;
+}
+
+// Eighth notes at 120 bpm (0.25 s apart, 0.2 s long) around a root.
+std::vector<Note> phrase (int root, int velocity)
+{
+    std::vector<Note> notes;
+    const int steps[] = { 0, 0, 12, 0, 7, 0 };
+    for (int i = 0; i < 6; ++i)
+        notes.push_back ({ root + steps[i], velocity, 0.25 * i, 0.25 * i + 0.2 });
+    return notes;
+}
+
+struct Measured
+{
+    juce::String pack, name;
+    juce::String shortName() const { return pack.substring (0, 2) + " " + name; }
+    bool phrased = false; // typical playing is an eighth-note phrase (basses, percussive hits)
+    double peakDb = 0.0, monoSumDb = 0.0, correlation = 1.0, loudnessDb = 0.0;
+    std::vector<double> bands, envelope;
+    std::vector<float> values; // the stored values, in file order
+};
+
+float parameter (TestSynthAudioProcessor& processor, const char* id)
+{
+    return processor.apvts.getRawParameterValue (id)->load();
+}
+
+Measured measure (const juce::File& file)
+{
+    Measured m;
+    m.pack = file.getParentDirectory().getFileName();
+    m.name = file.getFileNameWithoutExtension();
+    for (const auto& e : PresetReader::readEntries (file).value_or (std::vector<PresetReader::Entry>{}))
+        m.values.push_back (e.value);
+
+    // How the preset is played: basses and the percussive hits in eighth notes, the rest as held
+    // chords, held long enough for a slow attack to arrive.
+    double hold = 1.5;
+    {
+        TestSynthAudioProcessor processor;
+        processor.loadState (file);
+        const bool hit = parameter (processor, "SUSTAIN") < 0.01f;
+        m.phrased = m.pack == Global::stockPacks[1] || (m.pack == Global::stockPacks[7] && hit);
+        hold = juce::jlimit (1.5, 3.5, (double) parameter (processor, "ATTACK") + 1.0);
+    }
+
+    // Headroom and mono sum: six notes at the hardest velocity.
+    const auto full = play (file, chord ({ 48, 52, 55, 60, 64, 67 }, 127, hold), hold + 0.5);
+    m.peakDb = dB (full.peak());
+    m.monoSumDb = full.worstMonoSum (0.1, hold);
+    m.correlation = full.correlation (0.1, hold);
+
+    // Typical playing: a triad at velocity 100, or the phrase.
+    const auto typical = m.phrased ? play (file, phrase (m.pack == Global::stockPacks[1] ? 36 : 48, 100), 1.6)
+                                   : play (file, chord ({ 60, 64, 67 }, 100, hold), hold + 0.5);
+    m.loudnessDb = dB (typical.loudest (0.4));
+    m.bands = typical.bands();
+    m.envelope = typical.envelope();
+    return m;
+}
+
+std::vector<juce::File> factoryPresetFiles()
+{
+    std::vector<juce::File> files;
+    for (int i = 0; i < 8; ++i)
+    {
+        auto pack = factoryPresets.getChildFile (Global::stockPacks[i])
+                        .findChildFiles (juce::File::findFiles, false, "*.tovu");
+        pack.sort();
+        files.insert (files.end(), pack.begin(), pack.end());
+    }
+    return files;
+}
+
+// Mean absolute difference in dB; sequences of different length are compared over the shorter.
+double meanDifference (const std::vector<double>& a, const std::vector<double>& b)
+{
+    const auto n = std::min (a.size(), b.size());
+    double sum = 0.0;
+    for (size_t i = 0; i < n; ++i)
+        sum += std::abs (a[i] - b[i]);
+    return n > 0 ? sum / (double) n : 0.0;
+}
+
+// How far two presets sound apart: spectral balance and envelope, in dB.
+double soundDistance (const Measured& a, const Measured& b)
+{
+    return meanDifference (a.bands, b.bands) + 0.5 * meanDifference (a.envelope, b.envelope);
+}
+
+int sharedValues (const Measured& a, const Measured& b)
+{
+    int shared = 0;
+    for (size_t i = 0; i < std::min (a.values.size(), b.values.size()); ++i)
+        shared += std::abs (a.values[i] - b.values[i]) < 1.0e-4f ? 1 : 0;
+    return shared;
+}
+
+double median (std::vector<double> v)
+{
+    std::sort (v.begin(), v.end());
+    const auto n = v.size();
+    return n == 0 ? 0.0 : (n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]));
+}
+
+std::vector<Measured> measureAll()
+{
+    std::vector<Measured> all;
+    for (const auto& file : factoryPresetFiles())
+        all.push_back (measure (file));
+    return all;
+}
+
+void printReport (const std::vector<Measured>& all)
+{
+    std::ostringstream out;
+    out << std::fixed << std::setprecision (1);
+    out << juce::String ("preset").paddedRight (' ', 30) << "  peak  mono   corr  loud | nearest by values"
+        << "            | nearest by sound\n";
+    for (const auto& m : all)
+    {
+        const Measured* byValues = nullptr;
+        const Measured* bySound = nullptr;
+        int mostShared = -1;
+        double closest = 1.0e9;
+        for (const auto& o : all)
+        {
+            if (&o == &m)
+                continue;
+            if (sharedValues (m, o) > mostShared)
+                mostShared = sharedValues (m, o), byValues = &o;
+            if (soundDistance (m, o) < closest)
+                closest = soundDistance (m, o), bySound = &o;
+        }
+        out << m.shortName().paddedRight (' ', 30).toStdString() << std::setw (6) << m.peakDb << std::setw (6)
+            << m.monoSumDb << std::setw (7) << std::setprecision (2) << m.correlation << std::setprecision (1)
+            << std::setw (6) << m.loudnessDb << (m.phrased ? "p" : " ") << "| "
+            << (byValues ? byValues->shortName().paddedRight (' ', 24).toStdString() : std::string())
+            << std::setw (3) << mostShared << "/" << m.values.size() << " | "
+            << (bySound ? bySound->shortName().paddedRight (' ', 24).toStdString() : std::string())
+            << std::setw (5) << closest << "\n";
+    }
+    std::vector<double> medians;
+    for (int p = 0; p < 8; ++p)
+    {
+        std::vector<double> levels;
+        for (const auto& m : all)
+            if (m.pack == Global::stockPacks[p])
+                levels.push_back (m.loudnessDb);
+        if (levels.empty())
+            continue;
+        const auto [lo, hi] = std::minmax_element (levels.begin(), levels.end());
+        medians.push_back (median (levels));
+        out << Global::stockPacks[p].paddedRight (' ', 22).toStdString() << " median " << std::setw (6)
+            << medians.back() << "  spread " << std::setw (5) << (*hi - *lo) << "\n";
+    }
+    const auto [lo, hi] = std::minmax_element (medians.begin(), medians.end());
+    out << "pack medians spread " << (*hi - *lo) << " dB\n";
+    std::cout << out.str() << std::flush;
+}
+} // namespace
+
+TEST (FactoryMix, Report)
+{
+    if (!reportWanted())
+        GTEST_SKIP() << "set VIREO_FACTORY_REPORT=1 to print the table";
+    printReport (measureAll());
+}
