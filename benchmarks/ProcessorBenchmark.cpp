@@ -3,9 +3,12 @@
 //
 //   build/benchmarks/VireoBenchmarks --benchmark_filter=Processor
 //
-// Eight notes are re-triggered every 250 ms (one note in the one-voice case). Counters:
+// Eight notes are re-triggered every 250 ms (one note in the one-voice case). The idle case plays a
+// chord once, waits (untimed) until every tail has died below -120 dBFS and then times blocks with
+// no notes at all. Counters:
 //   realtime_x      seconds of audio rendered per second of CPU time
 //   cpu_per_audio_s CPU seconds spent per second of audio
+//   tail_s          (idle case) seconds of audio it took the tails to fall below -120 dBFS
 #include "synth/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -23,6 +26,7 @@ struct Scenario
     int blockSize;
     int numVoices; // 8 (poly chord) or 1 (mono, one note)
     bool allEffects;
+    bool idle = false; // no notes while timed, after the tails have died away
 };
 
 void setPlain (TestSynthAudioProcessor& p, const char* id, float value)
@@ -86,7 +90,7 @@ void runProcessor (benchmark::State& state, Scenario s)
     // The block-by-block MIDI of one second, made once.
     std::vector<juce::MidiBuffer> midiPerBlock ((size_t) numBlocks);
 
-    for (int at = 0; at < samplesPerIteration; at += retrigger)
+    for (int at = 0; at < samplesPerIteration && !s.idle; at += retrigger)
     {
         auto& midi = midiPerBlock[(size_t) (at / s.blockSize)];
         const int offset = at % s.blockSize;
@@ -101,6 +105,37 @@ void runProcessor (benchmark::State& state, Scenario s)
     juce::AudioBuffer<float> buffer (2, s.blockSize);
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
+
+    // Idle: one chord of half a second, then silence until the output has stayed below -120 dBFS
+    // for two seconds (at most two minutes of audio).
+    double tailSeconds = 0.0;
+    if (s.idle)
+    {
+        constexpr float quiet = 1.0e-6f; // -120 dBFS
+        const int chordBlocks = (int) (0.5 * s.sampleRate) / s.blockSize;
+        const int quietBlocksNeeded = (int) (2.0 * s.sampleRate) / s.blockSize;
+        const int maxBlocks = (int) (120.0 * s.sampleRate) / s.blockSize;
+        int quietBlocks = 0;
+        int b = 0;
+
+        for (; b < maxBlocks && quietBlocks < quietBlocksNeeded; ++b)
+        {
+            buffer.clear();
+            midi.clear();
+            for (int v = 0; v < s.numVoices; ++v)
+            {
+                if (b == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, chord[v], (juce::uint8) 100), 0);
+                else if (b == chordBlocks)
+                    midi.addEvent (juce::MidiMessage::noteOff (1, chord[v]), 0);
+            }
+            processor->processBlock (buffer, midi);
+            const bool silent = b > chordBlocks && buffer.getMagnitude (0, s.blockSize) < quiet;
+            quietBlocks = silent ? quietBlocks + 1 : 0;
+        }
+
+        tailSeconds = (double) (b - quietBlocks - chordBlocks) * s.blockSize / s.sampleRate;
+    }
 
     for (auto _ : state)
     {
@@ -121,6 +156,8 @@ void runProcessor (benchmark::State& state, Scenario s)
     state.counters["realtime_x"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
     state.counters["cpu_per_audio_s"] =
         benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    if (s.idle)
+        state.counters["tail_s"] = tailSeconds;
 }
 } // namespace
 
@@ -131,6 +168,8 @@ BENCHMARK_CAPTURE (runProcessor, Processor_8Voices_AllEffects_48k_512, Scenario{
 BENCHMARK_CAPTURE (runProcessor, Processor_8Voices_AllEffects_48k_32, Scenario{ 48000.0, 32, 8, true })
     ->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (runProcessor, Processor_1Voice_EffectsOff_48k_512, Scenario{ 48000.0, 512, 1, false })
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (runProcessor, Processor_Idle_AllEffects_48k_512, Scenario{ 48000.0, 512, 8, true, true })
     ->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (runProcessor, Processor_8Voices_AllEffects_96k_512, Scenario{ 96000.0, 512, 8, true })
     ->Unit (benchmark::kMillisecond);
