@@ -394,7 +394,7 @@ TEST (RoutingRender, ControlsMoveThePitchOfOscillatorsFmLayerAndCutoff)
               r.h.engine->ccMode = 0;
               r.holdLfo (Lfo::crest);
           },
-          cutoffHz * std::pow (modulationBase, 12.0 * crest * 0.0) },
+          cutoffHz },
         { "LFO to OSC1 leaves the cutoff alone", Probe::cutoff, 69,
           [] (Rig& r)
           {
@@ -645,7 +645,7 @@ TEST (RoutingRender, SyncedArpeggioStartsOnTheHostBeat)
 
         const auto start = (juce::int64) std::llround (row.startPpq * samplesPerQuarter);
         const auto press = (juce::int64) std::llround (row.pressPpq * samplesPerQuarter);
-        const auto end = (juce::int64) std::llround ((row.expectedPpq + 0.5) * samplesPerQuarter);
+        const auto end = (juce::int64) std::llround ((row.expectedPpq + 1.5) * samplesPerQuarter);
         const double barLength = row.numerator * 4.0 / row.denominator; // quarter notes
 
         std::vector<float> afterPress;
@@ -676,7 +676,12 @@ TEST (RoutingRender, SyncedArpeggioStartsOnTheHostBeat)
         }
 
         const float peak = testhelpers::peakLevel (afterPress);
-        ASSERT_GT (peak, 0.0f) << row.what;
+        if (!(peak > 0.0f))
+        {
+            ADD_FAILURE() << row.what << ": no note within a beat and a half";
+            continue;
+        }
+
         const auto onset = std::find_if (afterPress.begin(), afterPress.end(),
                                          [peak] (float x) { return std::abs (x) > 0.05f * peak; });
         const double onsetPpq = row.pressPpq + (double) (onset - afterPress.begin()) / samplesPerQuarter;
