@@ -2,10 +2,10 @@
 
 #include "common/Global.h"
 #include "common/RestoredParameterValues.h"
+#include "synth/editor/PluginEditor.h"
 #include "synth/engine/SynthVoice.h"
 #include "synth/engine/VireoSynthesiser.h"
 #include "synth/presets/DataFolders.h"
-#include "synth/editor/PluginEditor.h"
 #include "synth/presets/DirectPresetSettingsTarget.h"
 #include "synth/presets/PresetReader.h"
 #include "synth/presets/PresetWriter.h"
@@ -367,6 +367,11 @@ void TestSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     if (!buffer.hasBeenCleared())
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
             juce::FloatVectorOperations::multiply (buffer.getWritePointer (ch), outputTrim, numSamples);
+
+    // The synthesizer sends no MIDI: what is left in the buffer (the notes it played, the
+    // arpeggiator's notes) must not go back to the host. The LV2 wrapper would send every event left
+    // here out of its control port, one block after another.
+    midiMessages.clear();
 }
 
 void TestSynthAudioProcessor::setRandomSeed (juce::int64 seed)

@@ -21,6 +21,19 @@
 // Without a window manager the framework's window code makes many failing X requests; an Xlib error
 // handler that counts and continues stands in for the default one, which would end the process.
 //
+// Two more modes check what the plug-in hears from the host rather than its window:
+//
+//   VireoEditorHost lv2-labels <plug-in URI> <path of the .lv2 bundle>
+//       Picks every label of every enumerated parameter the way a generic LV2 host does (by its
+//       text, so the host sends the label's rdf:value from the bundle's metadata), runs a block so
+//       the value reaches the plug-in, and reads the plug-in's saved state: the plug-in must hold
+//       the choice the label names (the k-th label in value order is choice k).
+//   VireoEditorHost allocations vst3 <path of the .vst3 bundle> <allocations per block>
+//   VireoEditorHost allocations lv2 <plug-in URI> <path of the .lv2 bundle> <allocations per block>
+//       Plays notes (and audio into every input) through the plug-in and counts the heap
+//       allocations of the processing thread inside the host's processBlock calls after a
+//       warm-up; the count must be exactly the given figure times the number of blocks.
+//
 // Exit status 0 when every check passes, 1 when one fails, 2 on wrong use.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -31,7 +44,11 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <optional>
+#include <vector>
+
+#include "helpers/AllocationCounter.h"
 
 // Xlib last: its macros (None, Bool, Status...) would clash with the framework's headers. Xlib's
 // inner header shows the connection's resource mask, which tells whose connection made a window.
@@ -533,6 +550,216 @@ int hostEditors (juce::AudioPluginFormat& format, const juce::String& identifier
     std::cout << (failures == 0 ? "all checks passed\n" : "some checks failed\n");
     return failures == 0 ? 0 : 1;
 }
+
+//==================================================================================================
+// What the plug-in hears from the host.
+
+// The plug-in's parameter values from its saved state, by parameter ID. Through LV2 the state is
+// the host's text of the LV2 state, in which the plug-in's own blob (the framework's base-64 text of
+// a binary XML envelope: magic, length, XML) is the value of the "StateString" property.
+std::map<juce::String, double> savedParameterValues (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock saved;
+    plugin.getStateInformation (saved);
+    const auto text = saved.toString();
+
+    const auto key = text.indexOf ("StateString");
+    const auto open = text.indexOfChar (key, '"');
+    const auto close = text.indexOfChar (open + 1, '"');
+    if (key < 0 || open < 0 || close < 0)
+    {
+        fail ("the LV2 state holds no plug-in state");
+        return {};
+    }
+
+    juce::MemoryBlock blob;
+    if (!blob.fromBase64Encoding (text.substring (open + 1, close)))
+    {
+        fail ("the plug-in state is not base-64 text");
+        return {};
+    }
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+    if (xml == nullptr)
+    {
+        fail ("the plug-in state holds no XML");
+        return {};
+    }
+
+    std::map<juce::String, double> values;
+    for (auto* child : xml->getChildIterator())
+        if (child->hasAttribute ("id") && child->hasAttribute ("value"))
+            values[child->getStringAttribute ("id")] = child->getDoubleAttribute ("value");
+    return values;
+}
+
+// The framework's LV2 host names a plug-in parameter by its property URI (the plug-in's URI, ':' and
+// the plug-in's own ID) behind a prefix. Its own control ports (such as "enabled") are named by
+// symbol and hold nothing of the plug-in's state: for those the answer is empty.
+juce::String pluginParameterId (const juce::AudioProcessorParameter& param, const juce::String& pluginUri)
+{
+    if (auto* hosted = dynamic_cast<const juce::HostedAudioProcessorParameter*> (&param))
+    {
+        const auto id = hosted->getParameterID();
+        const auto at = id.indexOf (pluginUri + ":");
+        if (at >= 0)
+            return id.substring (at + pluginUri.length() + 1);
+    }
+    return {};
+}
+
+void runOneBlock (juce::AudioPluginInstance& plugin)
+{
+    const int channels = juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer (channels, blockSize);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    plugin.processBlock (buffer, midi);
+}
+
+int checkLabels (juce::AudioPluginFormat& format, const juce::String& identifier)
+{
+    auto plugin = load (format, identifier);
+    if (plugin == nullptr)
+        return 1;
+    plugin->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    plugin->prepareToPlay (sampleRate, blockSize);
+    runOneBlock (*plugin);
+
+    int enumerated = 0, labels = 0;
+    for (auto* param : plugin->getParameters())
+    {
+        const auto names = param->getAllValueStrings();
+        const auto id = pluginParameterId (*param, identifier);
+        if (names.isEmpty() || id.isEmpty())
+            continue;
+        ++enumerated;
+
+        // Twice round, the second time backwards, so every label is picked coming from another one.
+        juce::Array<int> order;
+        for (int k = 0; k < names.size(); ++k)
+            order.add (k);
+        for (int k = names.size() - 1; k >= 0; --k)
+            order.add (k);
+
+        for (const int k : order)
+        {
+            param->setValueNotifyingHost (param->getValueForText (names[k]));
+            runOneBlock (*plugin);
+            ++labels;
+
+            const auto where = id + " \"" + names[k] + "\": ";
+            check (param->getCurrentValueAsText() == names[k],
+                   where + "the host shows \"" + param->getCurrentValueAsText() + "\"");
+
+            const auto values = savedParameterValues (*plugin);
+            const auto found = values.find (id);
+            if (found == values.end())
+                fail (where + "not in the plug-in's state");
+            else
+                check (std::abs (found->second - k) < 1.0e-4,
+                       where + "the plug-in holds choice " + juce::String (found->second) +
+                           ", the label is choice " + juce::String (k));
+        }
+    }
+
+    std::cout << plugin->getName() << ": " << labels << " labels picked in " << enumerated
+              << " enumerated parameters\n";
+    check (enumerated > 0, "no enumerated parameters");
+    plugin->releaseResources();
+    std::cout << (failures == 0 ? "all checks passed\n" : "some checks failed\n");
+    return failures == 0 ? 0 : 1;
+}
+
+// Blocks played before counting (the first blocks may set things up) and blocks counted.
+constexpr int allocationWarmUpBlocks = 50;
+constexpr int allocationCountedBlocks = 400;
+
+int countAllocations (juce::AudioPluginFormat& format, const juce::String& identifier, int perBlock)
+{
+    auto plugin = load (format, identifier);
+    if (plugin == nullptr)
+        return 1;
+    plugin->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    plugin->prepareToPlay (sampleRate, blockSize);
+
+    const int channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer (channels, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    juce::Random random (20261213);
+
+    std::int64_t counted = 0;
+    std::vector<int> perBlockCounts;
+    perBlockCounts.reserve ((size_t) allocationCountedBlocks);
+    for (int block = 0; block < allocationWarmUpBlocks + allocationCountedBlocks; ++block)
+    {
+        // A chord every 16 blocks, released 8 blocks later; noise into every input channel.
+        midi.clear();
+        for (const int note : { 48, 55, 60, 64 })
+        {
+            if (block % 16 == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), note);
+            if (block % 16 == 8)
+                midi.addEvent (juce::MidiMessage::noteOff (1, note), note);
+        }
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            auto* samples = buffer.getWritePointer (ch);
+            for (int i = 0; i < blockSize; ++i)
+                samples[i] =
+                    ch < plugin->getTotalNumInputChannels() ? 0.2f * (random.nextFloat() - 0.5f) : 0.0f;
+        }
+
+        if (block < allocationWarmUpBlocks)
+        {
+            plugin->processBlock (buffer, midi);
+            continue;
+        }
+
+        std::int64_t here = 0;
+        {
+            AllocationCounter counter;
+            plugin->processBlock (buffer, midi);
+            here = counter.getCount();
+        }
+        counted += here;
+        perBlockCounts.push_back ((int) here);
+    }
+
+    const auto expected = (std::int64_t) perBlock * allocationCountedBlocks;
+    std::cout << plugin->getName() << " (" << format.getName() << "): " << counted << " allocations in "
+              << allocationCountedBlocks << " blocks of " << blockSize << " samples (expected " << expected
+              << ")\n";
+    for (size_t b = 0; b < perBlockCounts.size(); ++b)
+        if (perBlockCounts[b] != perBlock)
+        {
+            fail ("block " + juce::String ((int) b) + " allocated " + juce::String (perBlockCounts[b]) +
+                  " times, expected " + juce::String (perBlock));
+            break;
+        }
+    check (counted == expected, "allocations during processing: " + juce::String (counted) + ", expected " +
+                                    juce::String (expected));
+
+    plugin->releaseResources();
+    std::cout << (failures == 0 ? "all checks passed\n" : "some checks failed\n");
+    return failures == 0 ? 0 : 1;
+}
+} // namespace
+
+namespace
+{
+// Lets the LV2 format find the plug-ins in the bundle's folder.
+bool findLv2Bundle (juce::LV2PluginFormat& format, const juce::File& bundle)
+{
+    if (!bundle.getChildFile ("manifest.ttl").existsAsFile())
+    {
+        fail ("no LV2 bundle at " + bundle.getFullPathName());
+        return false;
+    }
+    format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()),
+                                  false);
+    return true;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -555,20 +782,47 @@ int main (int argc, char** argv)
 
     if (args[0] == "lv2" && args.size() == 4 && args[3].getIntValue() > warmUpCycles)
     {
+        juce::LV2PluginFormat format;
+        if (!findLv2Bundle (format, cwd.getChildFile (args[2])))
+            return 1;
+        return hostEditors (format, args[1], args[3].getIntValue());
+    }
+
+    if (args[0] == "lv2-labels" && args.size() == 3)
+    {
+        juce::LV2PluginFormat format;
+        if (!findLv2Bundle (format, cwd.getChildFile (args[2])))
+            return 1;
+        return checkLabels (format, args[1]);
+    }
+
+    if (args[0] == "allocations" && args[1] == "vst3" && args.size() == 4 &&
+        args[3].containsOnly ("0123456789"))
+    {
         const auto bundle = cwd.getChildFile (args[2]);
-        if (!bundle.getChildFile ("manifest.ttl").existsAsFile())
+        if (!bundle.exists())
         {
-            fail ("no LV2 bundle at " + bundle.getFullPathName());
+            fail ("no bundle at " + bundle.getFullPathName());
             return 1;
         }
+        juce::VST3PluginFormat format;
+        return countAllocations (format, bundle.getFullPathName(), args[3].getIntValue());
+    }
+
+    if (args[0] == "allocations" && args[1] == "lv2" && args.size() == 5 &&
+        args[4].containsOnly ("0123456789"))
+    {
         juce::LV2PluginFormat format;
-        format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()),
-                                      false);
-        return hostEditors (format, args[1], args[3].getIntValue());
+        if (!findLv2Bundle (format, cwd.getChildFile (args[3])))
+            return 1;
+        return countAllocations (format, args[2], args[4].getIntValue());
     }
 
     std::cerr << "usage: VireoEditorHost vst3 <bundle.vst3> <cycles>\n"
                  "       VireoEditorHost lv2 <plug-in URI> <bundle.lv2> <cycles>\n"
+                 "       VireoEditorHost lv2-labels <plug-in URI> <bundle.lv2>\n"
+                 "       VireoEditorHost allocations vst3 <bundle.vst3> <allocations per block>\n"
+                 "       VireoEditorHost allocations lv2 <plug-in URI> <bundle.lv2> <allocations per block>\n"
                  "(more than "
               << warmUpCycles << " cycles)\n";
     return 2;

@@ -680,3 +680,32 @@ TEST (TestSynthAudioProcessor, ControlsSetBeforePreparationAreHeardFromTheFirstB
         EXPECT_NEAR (juce::Decibels::gainToDecibels (fresh[b] / settled[b]), 0.0, 0.3);
     }
 }
+
+TEST (TestSynthAudioProcessor, SendsNoMidiBackToTheHost)
+{
+    // Played notes, controllers and the arpeggiator's own notes (and its All Notes Off) all stay
+    // inside: a wrapper sends whatever is left in the buffer to the host.
+    for (const bool arpeggiate : { false, true })
+    {
+        TestSynthAudioProcessor processor;
+        processor.prepareToPlay (sampleRate, blockSize);
+        processor.arpeggiator.setOn (arpeggiate ? 1.0f : 0.0f);
+        processor.arpeggiator.setSync (0.0f);
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        for (int b = 0; b < 24; ++b)
+        {
+            if (b == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 3);
+            if (b == 5)
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 90), 10);
+            if (b == 12)
+                midi.addEvent (juce::MidiMessage::noteOff (1, 60), 7);
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+            EXPECT_TRUE (midi.isEmpty())
+                << (arpeggiate ? "arpeggiator on" : "arpeggiator off") << ", block " << b;
+        }
+    }
+}
