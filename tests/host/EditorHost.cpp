@@ -42,6 +42,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -674,8 +675,23 @@ int checkLabels (juce::AudioPluginFormat& format, const juce::String& identifier
 constexpr int allocationWarmUpBlocks = 50;
 constexpr int allocationCountedBlocks = 400;
 
+// Exit status of a run that could not count (ctest reports the test as skipped).
+constexpr int notCountedExitCode = 77;
+
 int countAllocations (juce::AudioPluginFormat& format, const juce::String& identifier, int perBlock)
 {
+    {
+        // Under AddressSanitizer the sanitizer owns the allocator and nothing is counted.
+        AllocationCounter probe;
+        void* volatile block = std::malloc (64);
+        std::free (block);
+        if (probe.getCount() == 0)
+        {
+            std::cout << "allocations cannot be counted in this build (sanitizer): not checked\n";
+            return notCountedExitCode;
+        }
+    }
+
     auto plugin = load (format, identifier);
     if (plugin == nullptr)
         return 1;
