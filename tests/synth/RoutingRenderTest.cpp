@@ -494,6 +494,56 @@ TEST (RoutingRender, CrossFadeLevelsFollowMixCompensationAndLfo)
     }
 }
 
+// Rate: with "xFade Modulation" at depth 1 and the mix centred, the mix is the LFO itself (its
+// second, unbiased reading), so osc 1's line at 440 Hz is multiplied by a sine with no offset and
+// splits into two lines at 440 Hz +- the LFO's rate. The main LFO is read twice per sample (once for
+// the filter or pitch, once for the cross-fade), so it turns at twice the rate it is given.
+TEST (RoutingRender, LfoRateSetsTheCrossFadeSweep)
+{
+    struct Row
+    {
+        const char* what;
+        std::function<void (Rig&)> setup;
+        double sweepHz;
+    };
+
+    const Row rows[] = {
+        { "LFO SPD 4 Hz", [] (Rig& r) { r.set ("LFOFREQ", 4.0f); }, 2.0 * 4.0 },
+        { "LFO SPD 3 Hz", [] (Rig& r) { r.set ("LFOFREQ", 3.0f); }, 2.0 * 3.0 },
+        { "LFO Sync at 2.5 Hz overrides LFO SPD",
+          [] (Rig& r)
+          {
+              r.set ("LFOFREQ", 4.0f);
+              r.set ("SYNCLFO", on);
+              r.h.engine->setSyncedLfoFrequency (2.5f);
+          },
+          2.0 * 2.5 },
+    };
+
+    const double osc1Hz = hz (69);
+    const double from = 0.1;
+    const int length = 32768; // 1.35 Hz per bin
+
+    for (const auto& row : rows)
+    {
+        Rig r;
+        r.set ("FEET2", octave16);
+        r.set ("OSCMIX", 0.5f);
+        r.set ("XFADEMOD", on);
+        r.set ("LFOMOD", 1.0f);
+        row.setup (r);
+        r.note (69);
+        const auto out = r.render (from + length / rate + 0.01);
+
+        const auto spectrum = testhelpers::computeSpectrum (out.data() + (int) (from * rate), length, rate);
+        const double upper = testhelpers::peakFrequency (spectrum, osc1Hz + 2.0, osc1Hz + 30.0) - osc1Hz;
+        const double lower = osc1Hz - testhelpers::peakFrequency (spectrum, osc1Hz - 30.0, osc1Hz - 2.0);
+
+        EXPECT_NEAR (upper, row.sweepHz, 0.3) << row.what << ": upper line";
+        EXPECT_NEAR (lower, row.sweepHz, 0.3) << row.what << ": lower line";
+    }
+}
+
 // Mono: holding A, playing E over it and letting E go brings A back with A's own velocity.
 TEST (RoutingRender, MonoReturnToTheHeldNoteKeepsItsVelocity)
 {
