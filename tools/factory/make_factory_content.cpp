@@ -105,7 +105,13 @@ bool applySetting (TestSynthAudioProcessor& processor, const juce::String& key, 
     else if (key == "lfoFade")
         processor.lfoFadeTime = value;
     else if (key == "chaos")
+    {
+        // Loading limits the chaos to its control's range; a source value above it would be a lie.
+        if (value < 0.0f || value > PresetSettings::maxChaos)
+            fail ("chaos " + juce::String (value) + " is outside 0.." +
+                  juce::String (PresetSettings::maxChaos));
         processor.chaosAmount = value;
+    }
     else if (key == "arpOn")
         arp.setOn (value);
     else if (key == "arpSync")

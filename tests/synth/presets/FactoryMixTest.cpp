@@ -107,9 +107,17 @@ struct Take
         return best;
     }
 
-    // The worst mono sum over [from, to) in 100 ms windows: the half sum of the channels against the
-    // louder channel, in dB (0 = the channels agree, -3 = unrelated, far below = cancelling). Windows
-    // more than 20 dB below the loudest one are not judged.
+    // The mono sum over [from, to): the half sum of the channels against the louder channel, in dB
+    // (0 = the channels agree, -3 = unrelated, far below = cancelling).
+    double monoSum (double from, double to) const
+    {
+        const auto e = energies (from, to);
+        const auto louder = std::max (e[0], e[1]);
+        return louder > 0.0 ? 10.0 * std::log10 (std::max (e[2], 1.0e-20) / louder) : 0.0;
+    }
+
+    // The same in 100 ms windows, the worst one; windows more than 20 dB below the loudest are not
+    // judged.
     double worstMonoSum (double from, double to) const
     {
         std::vector<std::array<double, 3>> windows;
@@ -155,6 +163,31 @@ struct Take
             levels.push_back (std::max (-60.0, 10.0 * std::log10 (e / total + 1.0e-30)));
         }
         return levels;
+    }
+
+    // Spectrum of both channels over [from, from + about length) seconds, powers added.
+    testhelpers::Spectrum spectrum (double from, double length) const
+    {
+        const auto a = at (from);
+        const int n = (int) std::min (left.size() - a, (size_t) (length * rate));
+        auto s = testhelpers::computeSpectrum (left.data() + a, n, rate);
+        const auto r = testhelpers::computeSpectrum (right.data() + a, n, rate);
+        for (size_t k = 0; k < s.power.size(); ++k)
+            s.power[k] += r.power[k];
+        return s;
+    }
+
+    // Spectral centroid (Hz) over [from, from + about length) seconds.
+    double centroid (double from, double length) const
+    {
+        const auto s = spectrum (from, length);
+        double weighted = 0.0, total = 0.0;
+        for (int k = 1; k < s.numBins(); ++k)
+        {
+            weighted += s.power[(size_t) k] * s.binFrequency (k);
+            total += s.power[(size_t) k];
+        }
+        return total > 0.0 ? weighted / total : 0.0;
     }
 
     // Level of each 50 ms frame in dB relative to the loudest frame, floored 40 dB down.
@@ -228,12 +261,19 @@ std::vector<Note> phrase (int root, int velocity)
     return notes;
 }
 
+double median (std::vector<double> v)
+{
+    std::sort (v.begin(), v.end());
+    const auto n = v.size();
+    return n == 0 ? 0.0 : (n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]));
+}
+
 struct Measured
 {
     juce::String pack, name;
     juce::String shortName() const { return pack.substring (0, 2) + " " + name; }
     bool phrased = false; // typical playing is an eighth-note phrase (basses, percussive hits)
-    double peakDb = 0.0, monoSumDb = 0.0, correlation = 1.0, loudnessDb = 0.0;
+    double peakDb = 0.0, monoSumDb = 0.0, worstWindowDb = 0.0, correlation = 1.0, loudnessDb = 0.0;
     std::vector<double> bands, envelope;
     std::vector<float> values; // the stored values, in file order
 };
@@ -265,8 +305,9 @@ Measured measure (const juce::File& file)
     // Headroom and mono sum: six notes at the hardest velocity.
     const auto full = play (file, chord ({ 48, 52, 55, 60, 64, 67 }, 127, hold), hold + 0.5);
     m.peakDb = dB (full.peak());
-    m.monoSumDb = full.worstMonoSum (0.1, hold);
-    m.correlation = full.correlation (0.1, hold);
+    m.monoSumDb = full.monoSum (0.0, hold);
+    m.worstWindowDb = full.worstMonoSum (0.0, hold);
+    m.correlation = full.correlation (0.0, hold);
 
     // Typical playing: a triad at velocity 100, or the phrase.
     const auto typical = m.phrased ? play (file, phrase (m.pack == Global::stockPacks[1] ? 36 : 48, 100), 1.6)
@@ -276,6 +317,62 @@ Measured measure (const juce::File& file)
     m.envelope = typical.envelope();
     return m;
 }
+
+// What a preset's name promises, measured on single notes and chords.
+namespace character
+{
+// Share of the power that lies off the harmonics of half the note's frequency (so neither the note's
+// own partials nor an octave-down series count): the partials of a bell or a struck metal bar.
+double inharmonicShare (const juce::File& preset)
+{
+    const int note = 60;
+    const double f0 = 440.0 * std::pow (2.0, (note - 69) / 12.0);
+    const auto take = play (preset, chord ({ note }, 100, 1.0), 1.0);
+    const auto s = take.spectrum (0.02, 0.68);
+    return testhelpers::inharmonicEnergy (s, 0.5 * f0, 6) / testhelpers::totalEnergy (s);
+}
+
+// How far the strongest partial falls over the first 0.4 s of a note, in octaves (positive = falls),
+// and the share of the 20 ms steps in which it does not rise.
+std::pair<double, double> pitchFall (const juce::File& preset)
+{
+    const auto take = play (preset, chord ({ 60 }, 100, 0.4), 0.6);
+    std::vector<double> track;
+    for (double t = 0.005; t < 0.4; t += 0.02)
+        if (take.rms (t, t + 0.02) > 0.03 * take.loudest (0.02))
+            track.push_back (testhelpers::peakFrequency (take.spectrum (t, 2048.0 / rate), 40.0, 16000.0));
+    if (track.size() < 4)
+        return { 0.0, 0.0 };
+    const auto third = track.size() / 3;
+    const double early = median ({ track.begin(), track.begin() + (long) third });
+    const double late = median ({ track.end() - (long) third, track.end() });
+    int falling = 0;
+    for (size_t i = 1; i < track.size(); ++i)
+        falling += track[i] <= track[i - 1] * 1.03 ? 1 : 0;
+    return { std::log2 (early / late), (double) falling / (double) (track.size() - 1) };
+}
+
+// How far the level above 400 Hz swings (max - min in dB over 50 ms frames) while a note is held.
+double filterSwing (const juce::File& preset)
+{
+    const auto take = play (preset, chord ({ 48 }, 100, 1.6), 1.6);
+    std::vector<double> upper;
+    for (double t = 0.3; t + 0.05 <= 1.55; t += 0.05)
+    {
+        const auto s = take.spectrum (t, 2048.0 / rate);
+        upper.push_back (testhelpers::bandEnergyDb (s, 400.0, 20000.0));
+    }
+    const auto [lo, hi] = std::minmax_element (upper.begin(), upper.end());
+    return *hi - *lo;
+}
+
+// Spectral centroid (Hz) of the first 0.25 s of a triad.
+double brightness (const juce::File& preset, int velocity = 100)
+{
+    const auto take = play (preset, chord ({ 60, 64, 67 }, velocity, 0.5), 0.5);
+    return take.centroid (0.0, 0.25);
+}
+} // namespace character
 
 std::vector<juce::File> factoryPresetFiles()
 {
@@ -314,18 +411,16 @@ int sharedValues (const Measured& a, const Measured& b)
     return shared;
 }
 
-double median (std::vector<double> v)
+// Every preset measured once per run; the tests share the figures.
+const std::vector<Measured>& measured()
 {
-    std::sort (v.begin(), v.end());
-    const auto n = v.size();
-    return n == 0 ? 0.0 : (n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]));
-}
-
-std::vector<Measured> measureAll()
-{
-    std::vector<Measured> all;
-    for (const auto& file : factoryPresetFiles())
-        all.push_back (measure (file));
+    static const auto all = []
+    {
+        std::vector<Measured> v;
+        for (const auto& file : factoryPresetFiles())
+            v.push_back (measure (file));
+        return v;
+    }();
     return all;
 }
 
@@ -333,7 +428,8 @@ void printReport (const std::vector<Measured>& all)
 {
     std::ostringstream out;
     out << std::fixed << std::setprecision (1);
-    out << juce::String ("preset").paddedRight (' ', 30) << "  peak  mono   corr  loud | nearest by values"
+    out << juce::String ("preset").paddedRight (' ', 30)
+        << "  peak  mono (worst)  corr  loud | nearest by values"
         << "            | nearest by sound\n";
     for (const auto& m : all)
     {
@@ -351,8 +447,9 @@ void printReport (const std::vector<Measured>& all)
                 closest = soundDistance (m, o), bySound = &o;
         }
         out << m.shortName().paddedRight (' ', 30).toStdString() << std::setw (6) << m.peakDb << std::setw (6)
-            << m.monoSumDb << std::setw (7) << std::setprecision (2) << m.correlation << std::setprecision (1)
-            << std::setw (6) << m.loudnessDb << (m.phrased ? "p" : " ") << "| "
+            << m.monoSumDb << " (" << std::setw (5) << m.worstWindowDb << ")" << std::setw (7)
+            << std::setprecision (2) << m.correlation << std::setprecision (1) << std::setw (6)
+            << m.loudnessDb << (m.phrased ? "p" : " ") << "| "
             << (byValues ? byValues->shortName().paddedRight (' ', 24).toStdString() : std::string())
             << std::setw (3) << mostShared << "/" << m.values.size() << " | "
             << (bySound ? bySound->shortName().paddedRight (' ', 24).toStdString() : std::string())
@@ -378,9 +475,114 @@ void printReport (const std::vector<Measured>& all)
 }
 } // namespace
 
+// The limits a mix engineer signs off on, over every preset: a six-note chord at velocity 127 peaks
+// below -1 dBFS; the mono sum of that chord loses at most 3 dB against the louder channel; within a
+// pack the loudness of typical playing spreads at most 8 dB and the pack medians lie within 6 dB of
+// each other; and no two presets sound alike (spectral balance plus envelope at least 2 dB apart;
+// two near copies measured 1.5).
+TEST (FactoryMix, EveryPresetSitsInAMix)
+{
+    const auto& all = measured();
+    ASSERT_GE (all.size(), 48u);
+
+    std::vector<double> medians;
+    for (int p = 0; p < 8; ++p)
+    {
+        std::vector<double> levels;
+        for (const auto& m : all)
+        {
+            if (m.pack != Global::stockPacks[p])
+                continue;
+            SCOPED_TRACE (m.shortName());
+            EXPECT_LT (m.peakDb, -1.0) << "no headroom on a full chord";
+            EXPECT_GE (m.monoSumDb, -3.0)
+                << "the channels cancel in mono (correlation " << m.correlation << ")";
+            levels.push_back (m.loudnessDb);
+        }
+        ASSERT_FALSE (levels.empty()) << Global::stockPacks[p];
+        const auto [lo, hi] = std::minmax_element (levels.begin(), levels.end());
+        EXPECT_LE (*hi - *lo, 8.0) << Global::stockPacks[p] << ": loudness spreads too far";
+        medians.push_back (median (levels));
+    }
+    const auto [lo, hi] = std::minmax_element (medians.begin(), medians.end());
+    EXPECT_LE (*hi - *lo, 6.0) << "the packs are not balanced against each other";
+
+    for (size_t i = 0; i < all.size(); ++i)
+        for (size_t j = i + 1; j < all.size(); ++j)
+            EXPECT_GE (soundDistance (all[i], all[j]), 2.0)
+                << all[i].shortName() << " and " << all[j].shortName() << " sound alike ("
+                << sharedValues (all[i], all[j]) << " of " << all[i].values.size() << " values shared)";
+}
+
+// Presets whose names promise a particular sound deliver it.
+TEST (FactoryMix, PresetsEarnTheirNames)
+{
+    enum class Promise
+    {
+        inharmonic,   // bells and struck metal: partials off the harmonic series
+        fallingPitch, // a zap: the strongest partial falls
+        movingFilter, // a wobble: the filter audibly opens and closes
+        bright,       // glass: energy high in the spectrum
+    };
+    const struct
+    {
+        const char* preset;
+        Promise promise;
+    } cases[] = {
+        { "04 LEADS/Bell Lead", Promise::inharmonic },
+        { "08 SFX + PERC/Metal Hit", Promise::inharmonic },
+        { "08 SFX + PERC/Laser Zap", Promise::fallingPitch },
+        { "07 SYNTH + DRONES/Wobble Machine", Promise::movingFilter },
+        { "05 PLUCKS + ARPS/Crystal Pluck", Promise::bright },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.preset);
+        const auto file = factoryPresets.getChildFile (juce::String (c.preset) + ".tovu");
+        ASSERT_TRUE (file.existsAsFile());
+        switch (c.promise)
+        {
+            case Promise::inharmonic: // harmonic presets measure 0.00 to 0.06
+                EXPECT_GT (character::inharmonicShare (file), 0.1);
+                break;
+            case Promise::fallingPitch:
+            {
+                const auto [octaves, steadiness] = character::pitchFall (file);
+                EXPECT_GT (octaves, 0.5);
+                EXPECT_GT (steadiness, 0.7);
+                break;
+            }
+            case Promise::movingFilter: // a still held note moves 1 to 5 dB
+                EXPECT_GT (character::filterSwing (file), 10.0);
+                break;
+            case Promise::bright: // the other single plucks measure 330 to 560 Hz
+                EXPECT_GT (character::brightness (file), 700.0);
+                break;
+        }
+    }
+}
+
 TEST (FactoryMix, Report)
 {
     if (!reportWanted())
         GTEST_SKIP() << "set VIREO_FACTORY_REPORT=1 to print the table";
-    printReport (measureAll());
+    printReport (measured());
+
+    std::cout
+        << "\npreset                          inharm  fall oct (steps)  swing dB  centroid  vel 127/40\n";
+    for (const auto& file : factoryPresetFiles())
+    {
+        const auto [fall, steady] = character::pitchFall (file);
+        std::cout << std::fixed << std::setprecision (2)
+                  << (file.getParentDirectory().getFileName().substring (0, 2) + " " +
+                      file.getFileNameWithoutExtension())
+                         .paddedRight (' ', 30)
+                  << std::setw (8) << character::inharmonicShare (file) << std::setw (8) << fall << " ("
+                  << std::setw (4) << steady << ")" << std::setprecision (1) << std::setw (10)
+                  << character::filterSwing (file) << std::setprecision (0) << std::setw (10)
+                  << character::brightness (file) << std::setprecision (2) << std::setw (10)
+                  << character::brightness (file, 127) / character::brightness (file, 40) << "\n"
+                  << std::flush;
+    }
 }
