@@ -553,11 +553,11 @@ TEST (FactoryMix, PresetsEarnTheirNames)
                 EXPECT_GT (steadiness, 0.7);
                 break;
             }
-            case Promise::movingFilter: // a still held note moves 1 to 5 dB
-                EXPECT_GT (character::filterSwing (file), 10.0);
+            case Promise::movingFilter: // a held note without modulation moves 1 to 5 dB
+                EXPECT_GT (character::filterSwing (file), 15.0);
                 break;
             case Promise::bright: // the other single plucks measure 330 to 560 Hz
-                EXPECT_GT (character::brightness (file), 700.0);
+                EXPECT_GT (character::brightness (file), 800.0);
                 break;
         }
     }
