@@ -413,6 +413,79 @@ TEST (RoutingRender, ControlsMoveThePitchOfOscillatorsFmLayerAndCutoff)
     }
 }
 
+// FM layer level: the strongest line of the layer is its carrier, whose amplitude is
+// k x amount x J0(band factor x amount) (k = 0.4 above the FM centre, 0.55 below; J0 is the share of
+// a frequency-modulated sine left at its centre frequency). Each row compares two layers whose
+// carriers sit at the same frequency, so the filters treat both alike.
+TEST (RoutingRender, FmLayerLevelFollowsAmountAndSide)
+{
+    struct Layer
+    {
+        float fm;
+        int note;
+    };
+
+    struct Row
+    {
+        const char* what;
+        Layer layer, reference;
+        double carrierHz;
+        double expectedRatio;
+    };
+
+    const double from = 0.05;
+    const int length = 4096;
+
+    const auto carrierLevel = [&] (const Layer& layer, double carrierHz)
+    {
+        const FrequencyRow row{ "",
+                                Probe::fmLayer,
+                                layer.note,
+                                [&layer] (Rig& r)
+                                {
+                                    r.set ("FEET", octave16);
+                                    r.set ("FM", layer.fm);
+                                },
+                                carrierHz,
+                                from,
+                                length };
+        auto signal = renderRow (row, false);
+        const auto withoutLayer = renderRow (row, true);
+        for (size_t i = 0; i < signal.size(); ++i)
+            signal[i] -= withoutLayer[i];
+        return amplitudeAt (signal, carrierHz, from, length);
+    };
+
+    const auto line = [] (double weight, double amount, double bandFactor)
+    { return weight * amount * std::cyl_bessel_j (0.0, bandFactor * amount); };
+
+    const Row rows[] = {
+        { "amount 0.2 against 0.1 above the centre",
+          { 0.6f, 57 },
+          { 0.55f, 57 },
+          10.0 * 2.0 * 110.0,
+          line (0.4, 0.2, 10.0) / line (0.4, 0.1, 10.0) },
+        { "amount 0.05 against 0.1 below the centre",
+          { 0.475f, 57 },
+          { 0.45f, 57 },
+          10.0 * 0.5 * 110.0,
+          line (0.55, 0.05, 10.0) / line (0.55, 0.1, 10.0) },
+        { "below the centre against above, one carrier (modulator 110 Hz both)",
+          { 0.45f, 69 },
+          { 0.55f, 45 },
+          10.0 * 110.0,
+          line (0.55, 0.1, 10.0) / line (0.4, 0.1, 10.0) },
+    };
+
+    for (const auto& row : rows)
+    {
+        const double ratio =
+            carrierLevel (row.layer, row.carrierHz) / carrierLevel (row.reference, row.carrierHz);
+        EXPECT_NEAR (ratio / row.expectedRatio, 1.0, 0.03)
+            << row.what << ": " << ratio << ", expected " << row.expectedRatio;
+    }
+}
+
 //==================================================================================================
 // Level: osc 1 at 440 Hz and osc 2 an octave lower, each measured by its own fundamental against a
 // render of that oscillator alone. Mix m puts m on osc 1 and 1 - m on osc 2, and the sum is lifted by
