@@ -481,7 +481,7 @@ TEST (RoutingRender, FmLayerLevelFollowsAmountAndSide)
     {
         const double ratio =
             carrierLevel (row.layer, row.carrierHz) / carrierLevel (row.reference, row.carrierHz);
-        EXPECT_NEAR (ratio / row.expectedRatio, 1.0, 0.03)
+        EXPECT_NEAR (ratio / row.expectedRatio, 1.0, 0.01)
             << row.what << ": " << ratio << ", expected " << row.expectedRatio;
     }
 }
