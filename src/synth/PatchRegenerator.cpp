@@ -2,9 +2,13 @@
 
 #include <cmath>
 
+namespace
+{
+const char* const outputLevelID = "VOLUME";
+}
+
 PatchRegenerator::PatchRegenerator (juce::AudioProcessorValueTreeState& s, float& chorus)
-    : state (s)
-    , chorusAmount (chorus)
+    : PatchRegenerator (s, chorus, 0)
 {
     random.setSeedRandomly();
 }
@@ -13,38 +17,85 @@ PatchRegenerator::PatchRegenerator (juce::AudioProcessorValueTreeState& s, float
     : state (s)
     , chorusAmount (chorus)
     , random (seed)
+    , peakMeter ([] (const PatchLevelProbe::Sound& sound) { return PatchLevelProbe::measurePeak (sound); })
 {
+    if (auto* volume = state.getParameter (outputLevelID))
+        userOutputDb = volume->convertFrom0to1 (volume->getValue());
 }
 
 const juce::StringArray& PatchRegenerator::untouchedParameters()
 {
-    static const juce::StringArray ids{ "VOLUME", "MONOPOLYSLIDER", "XFADEMOD",   "SYNCLFO",
-                                        "RATES",  "ATTACKS",        "DELAYTIMEC", "CHORUS" };
+    static const juce::StringArray ids{ "MONOPOLYSLIDER", "XFADEMOD",   "SYNCLFO", "RATES",
+                                        "ATTACKS",        "DELAYTIMEC", "CHORUS" };
     return ids;
 }
 
 void PatchRegenerator::write (const char* id, float newPosition)
 {
     if (auto* parameter = state.getParameter (id))
-    {
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, newPosition));
-        parameter->endChangeGesture();
-    }
+        pending.push_back ({ parameter, juce::jlimit (0.0f, 1.0f, newPosition) });
 }
 
 float PatchRegenerator::position (const char* id) const
 {
-    if (auto* parameter = state.getParameter (id))
-        return parameter->getValue();
-    return 0.0f;
+    auto* parameter = state.getParameter (id);
+    if (parameter == nullptr)
+        return 0.0f;
+    for (auto write = pending.rbegin(); write != pending.rend(); ++write)
+        if (write->parameter == parameter) // as the parameter will store it (steps, choices)
+            return parameter->convertTo0to1 (parameter->convertFrom0to1 (write->position));
+    return parameter->getValue();
 }
 
 int PatchRegenerator::choiceIndex (const char* id) const
 {
     if (auto* parameter = state.getParameter (id))
-        return juce::roundToInt (parameter->convertFrom0to1 (parameter->getValue()));
+        return juce::roundToInt (parameter->convertFrom0to1 (position (id)));
     return 0;
+}
+
+float PatchRegenerator::trimmedOutputDb()
+{
+    auto sound = PatchLevelProbe::capture (state, pendingChorus.value_or (chorusAmount));
+    for (const auto& write : pending)
+        sound.positions[write.parameter->getParameterID()] =
+            write.parameter->convertTo0to1 (write.parameter->convertFrom0to1 (write.position));
+
+    lastPeak = peakMeter ? peakMeter (sound) : 0.0f;
+    lastTrimDb = 0.0f;
+    // A sound that does not stay finite cannot be helped by a trim; silence needs none.
+    if (std::isfinite (lastPeak) && lastPeak > 0.0f)
+        lastTrimDb = juce::jmin (0.0f, headroomDb - juce::Decibels::gainToDecibels (lastPeak, -1000.0f));
+    return userOutputDb + lastTrimDb;
+}
+
+void PatchRegenerator::commit (float outputDb)
+{
+    for (const auto& write : pending)
+    {
+        write.parameter->beginChangeGesture();
+        write.parameter->setValueNotifyingHost (write.position);
+        write.parameter->endChangeGesture();
+    }
+    pending.clear();
+    if (pendingChorus.has_value())
+        chorusAmount = *pendingChorus;
+    pendingChorus.reset();
+
+    if (auto* volume = state.getParameter (outputLevelID))
+    {
+        const auto& range = volume->getNormalisableRange();
+        const float target = volume->convertTo0to1 (juce::jlimit (range.start, range.end, outputDb));
+        if (std::abs (target - volume->getValue()) > 1.0e-6f)
+        {
+            volume->beginChangeGesture();
+            volume->setValueNotifyingHost (target);
+            volume->endChangeGesture();
+        }
+        trimmedOutputPosition.reset();
+        if (lastTrimDb < 0.0f)
+            trimmedOutputPosition = volume->getValue();
+    }
 }
 
 PatchRegenerator::Outcome PatchRegenerator::regenerate()
@@ -53,12 +104,20 @@ PatchRegenerator::Outcome PatchRegenerator::regenerate()
         return Outcome::skipped;
     busy = true;
 
+    // The output level the user chose: the one found now, unless it is still the trim of the last
+    // regeneration.
+    if (auto* volume = state.getParameter (outputLevelID))
+        if (!trimmedOutputPosition.has_value() || volume->getValue() != *trimmedOutputPosition)
+            userOutputDb = volume->convertFrom0to1 (volume->getValue());
+
     const float r0 = next();
     const bool wild = r0 > wildThreshold;
     if (wild)
         wildPath (r0);
     else
         normalPath (r0);
+
+    commit (trimmedOutputDb());
 
     flagA = !flagA;
     flagC = !flagC;
@@ -227,7 +286,7 @@ void PatchRegenerator::normalPath (float r0)
     write ("DRIVEONOFF", next());
     write ("DRIVE", r0 < 0.72f ? r0 : 0.0f);
 
-    chorusAmount = r0 / 10.0f;
+    pendingChorus = r0 / 10.0f;
 
     const float d = next();
     write ("DRIFTAMNT", (d > 0.5f && d < 0.8f) ? d : (d > 0.86f ? 0.4f : 1.0f));

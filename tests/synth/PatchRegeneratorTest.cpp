@@ -1,6 +1,8 @@
 // The patch regenerator: draw order and couplings for fixed seeds, the envelope alternation, the
-// wild path, re-entry, ranges, and what the sounds it makes actually do with a short chord.
+// wild path, re-entry, ranges, the output trim of loud sounds, and what the sounds it makes
+// actually do with a short chord.
 #include "synth/PatchRegenerator.h"
+#include "helpers/RegeneratedSoundSurvey.h"
 #include "synth/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -50,6 +53,24 @@ std::map<juce::String, float> snapshot (TestSynthAudioProcessor& p)
             values[ranged->getParameterID()] = ranged->getValue();
     return values;
 }
+
+// A meter that finds every sound quiet (no trim), for the tests about the draws.
+float quietSound (const PatchLevelProbe::Sound&)
+{
+    return 0.25f;
+}
+
+float outputDb (TestSynthAudioProcessor& p)
+{
+    auto* volume = p.apvts.getParameter ("VOLUME");
+    return volume->convertFrom0to1 (volume->getValue());
+}
+
+void setOutputDb (TestSynthAudioProcessor& p, float dB)
+{
+    auto* volume = p.apvts.getParameter ("VOLUME");
+    volume->setValueNotifyingHost (volume->convertTo0to1 (dB));
+}
 } // namespace
 
 TEST (PatchRegenerator, FirstDrawsLandWhereTheyShouldForFixedSeeds)
@@ -74,6 +95,7 @@ TEST (PatchRegenerator, FirstDrawsLandWhereTheyShouldForFixedSeeds)
         SCOPED_TRACE (c.seed);
         TestSynthAudioProcessor processor;
         PatchRegenerator regenerator (processor.apvts, processor.chorusAmount, c.seed);
+        regenerator.setPeakMeter (quietSound);
         juce::Random draws (c.seed);
         const float r0 = draws.nextFloat(), r1 = draws.nextFloat(), pitchDraw = draws.nextFloat();
         ASSERT_LE (r0, PatchRegenerator::wildThreshold);
@@ -105,6 +127,7 @@ TEST (PatchRegenerator, EnvelopesAlternateBetweenPercussiveAndSoft)
 {
     TestSynthAudioProcessor processor;
     PatchRegenerator regenerator (processor.apvts, processor.chorusAmount, 2024);
+    regenerator.setPeakMeter (quietSound);
     bool expectA = false, expectB = false;
     int percussive = 0, soft = 0, snapOn = 0;
     for (int click = 0; click < 40; ++click)
@@ -171,11 +194,13 @@ TEST (PatchRegenerator, PathsFollowTheFirstDraw)
         const float chorusBefore = processor.chorusAmount;
 
         PatchRegenerator regenerator (processor.apvts, processor.chorusAmount, c.seed);
+        regenerator.setPeakMeter (quietSound);
         ASSERT_EQ (regenerator.regenerate(), c.outcome);
         const auto after = snapshot (processor);
 
         for (const auto& id : PatchRegenerator::untouchedParameters())
             EXPECT_EQ (after.at (id), before.at (id)) << id;
+        EXPECT_EQ (after.at ("VOLUME"), before.at ("VOLUME")); // a quiet sound needs no trim
 
         const float r0 = firstDraw (c.seed);
         if (c.outcome == Outcome::wild)
@@ -205,6 +230,7 @@ TEST (PatchRegenerator, ASecondRegenerationFromAListenerDoesNothing)
 {
     TestSynthAudioProcessor processor;
     PatchRegenerator regenerator (processor.apvts, processor.chorusAmount, 7);
+    regenerator.setPeakMeter (quietSound);
 
     struct Reentry : juce::AudioProcessorParameter::Listener
     {
@@ -234,6 +260,10 @@ TEST (PatchRegenerator, EveryWrittenValueStaysInsideItsRange)
 {
     TestSynthAudioProcessor processor;
     PatchRegenerator regenerator (processor.apvts, processor.chorusAmount, 99);
+    // Quiet, loud, very loud, broken and silent sounds in turn, so that the output trim is in it.
+    const float peaks[] = { 0.25f, 3.0f, 1.0e6f, std::numeric_limits<float>::infinity(), 0.0f };
+    int measured = 0;
+    regenerator.setPeakMeter ([&] (const PatchLevelProbe::Sound&) { return peaks[measured++ % 5]; });
     for (int click = 0; click < 300; ++click)
     {
         regenerator.regenerate();
@@ -252,125 +282,99 @@ TEST (PatchRegenerator, EveryWrittenValueStaysInsideItsRange)
     }
 }
 
-namespace
+TEST (PatchRegenerator, LoudSoundsAreTurnedDownFromTheUsersOutputLevel)
 {
-struct ChordRender
-{
-    float peak = 0.0f;  // largest absolute sample, both channels, chord and release
-    float rmsDb = 0.0f; // level while the chord is held, dB relative to full scale
-    bool finite = true;
-};
-
-// Plays a C major chord for half a second on a fresh processor with the given parameter
-// positions and chorus level, then lets it ring for a second.
-ChordRender renderChord (const std::map<juce::String, float>& positions, float chorusAmount)
-{
-    constexpr double sampleRate = 44100.0;
-    constexpr int blockSize = 512;
-    constexpr int settleBlocks = 30; // past the start-up output dip and the parameter ramps
-    constexpr int heldBlocks = 43;   // 0.5 s
-    constexpr int releaseBlocks = 86;
-
+    // Each step: the output level the user sets first (NaN: leaves it), the peak the meter finds
+    // for the new sound, and the output level (dB) the regeneration leaves.
+    constexpr float keep = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    struct Step
+    {
+        float userDb, peak, expectedDb;
+    };
+    const Step steps[] = {
+        { -6.0f, 0.5f, -6.0f },                 // -6 dBFS: below the headroom, left alone
+        { keep, 2.0f, -6.0f - 1.0f - 6.0206f }, // +6 dBFS: down to -1 dBFS
+        { keep, 1.0f, -7.0f },                  // counted from the user's level, not the last trim
+        { keep, 0.3f, -6.0f },                  // a quiet sound gets the user's level back
+        { keep, 4.0f, -6.0f - 1.0f - 12.0412f },
+        { -3.0f, 0.5f, -3.0f },   // the user moved the knob: that is the new level
+        { keep, inf, -3.0f },     // a broken sound is not helped by a trim
+        { keep, 0.0f, -3.0f },    // nor a silent one
+        { 4.765f, 1.0f, 3.765f }, // up to the top of the range
+    };
     TestSynthAudioProcessor processor;
-    processor.prepareToPlay (sampleRate, blockSize);
-    for (auto* parameter : processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            ranged->setValueNotifyingHost (positions.at (ranged->getParameterID()));
-    processor.chorusAmount = chorusAmount;
-
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-    ChordRender result;
-    double heldSquares = 0.0;
-    for (int block = 0; block < settleBlocks + heldBlocks + releaseBlocks; ++block)
+    PatchRegenerator regenerator (processor.apvts, processor.chorusAmount, 5);
+    float peak = 0.0f;
+    regenerator.setPeakMeter ([&peak] (const PatchLevelProbe::Sound&) { return peak; });
+    int index = 0;
+    for (const auto& step : steps)
     {
-        midi.clear();
-        if (block == settleBlocks)
-            for (int note : { 60, 64, 67 })
-                midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.8f), 0);
-        if (block == settleBlocks + heldBlocks)
-            for (int note : { 60, 64, 67 })
-                midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
-        buffer.clear();
-        processor.processBlock (buffer, midi);
-        if (block < settleBlocks)
-            continue;
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            const float* samples = buffer.getReadPointer (ch);
-            for (int i = 0; i < blockSize; ++i)
+        SCOPED_TRACE (index++);
+        if (!std::isnan (step.userDb))
+            setOutputDb (processor, step.userDb);
+        peak = step.peak;
+        ASSERT_NE (regenerator.regenerate(), Outcome::skipped);
+        EXPECT_NEAR (outputDb (processor), step.expectedDb, 0.01f);
+        EXPECT_LE (regenerator.getLastTrimDb(), 0.0f);
+    }
+}
+
+TEST (PatchRegenerator, TheMeterHearsTheNewSoundBeforeAnythingIsWritten)
+{
+    // The meter gets exactly the sound that is then written (parameters as the tree stores them,
+    // the new chorus level), while the tree still holds the old sound: nothing loud is ever played
+    // before its trim.
+    TestSynthAudioProcessor processor;
+    processor.chaosAmount = 0.3f;
+    processor.velocityMode = 0;
+    PatchRegenerator regenerator (processor.apvts, processor.chorusAmount, 12);
+    for (int click = 0; click < 6; ++click)
+    {
+        SCOPED_TRACE (click);
+        const auto before = snapshot (processor);
+        PatchLevelProbe::Sound heard;
+        bool treeUnchangedWhileMeasuring = false;
+        regenerator.setPeakMeter (
+            [&] (const PatchLevelProbe::Sound& sound)
             {
-                if (!std::isfinite (samples[i]))
-                {
-                    result.finite = false;
-                    continue;
-                }
-                result.peak = std::max (result.peak, std::abs (samples[i]));
-                if (block < settleBlocks + heldBlocks)
-                    heldSquares += static_cast<double> (samples[i]) * samples[i];
-            }
-        }
+                heard = sound;
+                treeUnchangedWhileMeasuring = snapshot (processor) == before;
+                return 2.0f;
+            });
+        ASSERT_NE (regenerator.regenerate(), Outcome::skipped);
+        EXPECT_TRUE (treeUnchangedWhileMeasuring);
+        auto after = snapshot (processor);
+        after.erase ("VOLUME"); // the trim comes afterwards
+        heard.positions.erase ("VOLUME");
+        EXPECT_EQ (heard.positions, after);
+        EXPECT_EQ (heard.chorusAmount, processor.chorusAmount);
+        EXPECT_EQ (heard.chaosAmount, 0.3f);
+        EXPECT_EQ (heard.velocityMode, 0);
     }
-    const double rms = std::sqrt (heldSquares / (2.0 * heldBlocks * blockSize));
-    result.rmsDb = static_cast<float> (20.0 * std::log10 (std::max (rms, 1e-12)));
-    return result;
 }
 
-float percentile (std::vector<float> values, float p)
+TEST (PatchRegenerator, RegeneratedSoundsPlayAChordBelowFullScale)
 {
-    std::sort (values.begin(), values.end());
-    const auto index = static_cast<size_t> (p * static_cast<float> (values.size() - 1));
-    return values[index];
-}
-} // namespace
+    // The first 150 sounds of a fixed seed (VireoBenchmarks --benchmark_filter=RegeneratedSounds
+    // plays 500). Each plays C4-E4-G4 at velocity 0.8 on a fresh processor; the regenerator trims
+    // every sound whose chord at full velocity would peak above -1 dBFS.
+    const auto sounds = testhelpers::surveyRegeneratedSounds (20261213, 150);
+    const auto s = testhelpers::summarise (sounds);
+    std::cout << "regenerated " << testhelpers::describe (s) << "\n";
 
-TEST (PatchRegenerator, FiveHundredRegeneratedSoundsPlayAChordWithinBounds)
-{
-    // One processor is regenerated click after click (so the envelopes alternate as on the
-    // panel); each result is played on a fresh processor so that no tail carries over.
-    constexpr int sounds = 500;
-    constexpr float silentPeak = 1.0e-4f; // -80 dBFS
-
-    TestSynthAudioProcessor source;
-    PatchRegenerator regenerator (source.apvts, source.chorusAmount, 20261213);
-
-    int silent = 0, clipped = 0, wild = 0, nonFinite = 0;
-    std::vector<float> levels, peaks;
-    for (int i = 0; i < sounds; ++i)
-    {
-        if (regenerator.regenerate() == Outcome::wild)
-            ++wild;
-        const auto result = renderChord (snapshot (source), source.chorusAmount);
-        if (!result.finite)
-            ++nonFinite;
-        if (result.peak < silentPeak)
-            ++silent;
-        else
-            levels.push_back (result.rmsDb);
-        if (result.peak > 1.0f)
-            ++clipped;
-        peaks.push_back (result.peak);
-    }
-
-    const float p5 = percentile (levels, 0.05f), p50 = percentile (levels, 0.5f),
-                p95 = percentile (levels, 0.95f);
-    std::cout << "regenerated " << sounds << " sounds (" << wild << " wild): " << silent << " silent, "
-              << clipped << " over full scale, " << nonFinite << " non-finite; held-chord level dBFS min "
-              << percentile (levels, 0.0f) << ", 5% " << p5 << ", median " << p50 << ", 95% " << p95
-              << ", max " << percentile (levels, 1.0f) << "; peak max " << percentile (peaks, 1.0f)
-              << ", peak median " << percentile (peaks, 0.5f) << "\n";
-
-    // Measured with this seed: none silent or non-finite; 42 of 500 (8 %) peak above full scale, by
-    // at most +5.9 dB (1.96); held-chord level -31.9 .. -5.1 dBFS, 5 % / median / 95 % at
-    // -22.9 / -16.1 / -10.7 dBFS. The engine's own generators are seeded randomly, so the bounds
-    // leave a little room.
-    EXPECT_EQ (nonFinite, 0);
-    EXPECT_EQ (silent, 0);
-    EXPECT_LE (clipped, 60);
-    EXPECT_LE (percentile (peaks, 1.0f), 2.2f);
-    EXPECT_GE (percentile (levels, 0.0f), -36.0f);
-    EXPECT_LE (percentile (levels, 1.0f), -4.0f);
-    EXPECT_GE (p5, -25.0f);
-    EXPECT_LE (p95, -9.0f);
-    EXPECT_NEAR (p50, -16.1f, 1.5f);
+    EXPECT_EQ (s.nonFinite, 0);
+    EXPECT_EQ (s.silent, 0);
+    EXPECT_EQ (s.clipped, 0);
+    EXPECT_LT (s.peakMax, 1.0f);
+    EXPECT_GT (s.trimmed, 0);
+    // Measured with this seed: 57 of 150 trimmed; peaks -17.8 .. -1.1 dBFS (median -3.8); held-chord
+    // level -31.8 .. -11.4 dBFS, 5 % / median / 95 % at -23.1 / -16.2 / -12.7 dBFS. Before the trim
+    // 8 % of the sounds went over full scale, by up to +5.9 dB. The engines' own generators are
+    // seeded randomly, so the level bounds leave a little room.
+    EXPECT_GE (s.levelMin, -36.0f);
+    EXPECT_GE (s.level5, -26.0f);
+    EXPECT_NEAR (s.levelMedian, -16.2f, 1.5f);
+    EXPECT_LE (s.level95, -11.0f);
+    EXPECT_LE (s.levelMax, -9.0f);
 }

@@ -178,7 +178,7 @@ void TopLevelComponent::installHandlers()
                 showSliderReadout (*slider);
             if (id == "OSC1WAVETYPE")
                 applyPwmSwap();
-            else if (id == "CHORUS" && !firstPaint)
+            else if (id == "CHORUS" && !firstPaint && !keepChorusLevel)
                 chorusAmount = static_cast<float> (slider->valueToProportionOfLength (slider->getValue()));
             else if (id == "DRIFTAMNT")
                 batteryGauge.repaint();
@@ -564,8 +564,15 @@ void TopLevelComponent::closePopups()
 void TopLevelComponent::onRegenerated()
 {
     processor.fadeRequested = true;
+    // The regenerator leaves a subtle chorus level (a tenth of its first draw). The CHORUS fader
+    // only switches the chorus off or on, so it shows whether there is any chorus, and the drawn
+    // level stays as it is (the fader's own handler would store its full-scale position).
     if (auto* chorus = getSlider ("CHORUS"))
-        chorus->setValue (chorusAmount * 10.0f, juce::sendNotificationAsync);
+    {
+        const juce::ScopedValueSetter<bool> keep (keepChorusLevel, true);
+        chorus->setValue (chorusAmount > 0.0f ? chorus->getMaximum() : chorus->getMinimum(),
+                          juce::sendNotificationSync);
+    }
 }
 
 void TopLevelComponent::setLfoFade (float position)

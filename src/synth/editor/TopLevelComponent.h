@@ -121,6 +121,9 @@ public:
 
     bool bypass = false;
     bool firstPaint = true;
+    // Set while the regenerate follow-up moves the CHORUS fader: the fader then shows the drawn
+    // chorus level as on or off without overwriting it.
+    bool keepChorusLevel = false;
     bool sizeNudgePending = true;
 
     std::unique_ptr<WaveScope> scope;
