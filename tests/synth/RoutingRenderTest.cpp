@@ -1,9 +1,9 @@
 // The sound routings, judged by ear-level numbers: each row sets controls on a fresh, seeded engine
 // (no preset), plays a note and measures what a player would hear change - the pitch of an
 // oscillator or of the FM layer, the filter's whistle (at full resonance the filter sings at its
-// cutoff), the level of each oscillator in the cross-fade, the length of the attack, or the moment
-// an arpeggio starts against the host's beat. Expected values are worked out from the documented
-// control formulas, never taken from an earlier render.
+// cutoff), the level of each oscillator in the cross-fade and of the FM layer, the LFO's rate, the
+// length of the attack, or the moment an arpeggio starts against the host's beat. Expected values are worked
+// out from the documented control formulas, never taken from an earlier render.
 #include "common/dsp/LFO.h"
 #include "helpers/EngineHarness.h"
 #include "helpers/Spectrum.h"
@@ -37,9 +37,15 @@ constexpr double modulationBase = 1.16; // cutoff x 1.16^(12 f), osc 1 x 1.16^(0
 constexpr double envelopeOctaves = 8.0; // cutoff x 2^(8 e), e = depth x level x 1.5
 constexpr double envelopeScale = 1.5;
 constexpr double keyFollowScale = 128.0 / 18000.0;
-constexpr double mixDipSlope = 1.28;     // cross-fade compensation C0 + 1.28 min(m, 1 - m)
-constexpr double detunedMixBase = 1.13;  // C0 with oscillator 2 detuned
-constexpr double attackHalfWay = 0.3089; // fraction of the attack time at which the level passes 1/2
+constexpr double mixDipSlope = 1.28;             // cross-fade compensation C0 + 1.28 min(m, 1 - m)
+constexpr double detunedMixBase = 1.13;          // C0 with oscillator 2 detuned
+constexpr double attackTargetRatio = 0.22313017; // the attack aims this far past full level
+
+// Fraction of the attack time at which the level passes 1/2: the attack rises as
+// (1 + r)(1 - c^n) and reaches 1 at the attack time, so 1/2 falls at ln(1 - 0.5 / (1 + r)) /
+// ln(r / (1 + r)) of it (about 0.309).
+const double attackHalfWay = std::log (1.0 - 0.5 / (1.0 + attackTargetRatio)) /
+                             std::log (attackTargetRatio / (1.0 + attackTargetRatio));
 
 double hz (double midiNote)
 {
@@ -52,11 +58,10 @@ int wheelFor (double octaves)
     return 8192 + (int) std::lround (octaves * 8192.0);
 }
 
-// Where the main LFO stands during a row: running from its start as usual, or held at the top or
-// the bottom of its sine (synced at a rate of 0, with its phase placed there).
+// Where a row holds the main LFO: at the top or the bottom of its sine (synced at a rate of 0, with
+// its phase placed there), so the modulation it gives is a steady, known value.
 enum class Lfo
 {
-    running,
     crest,
     trough
 };
@@ -76,9 +81,6 @@ struct Rig
 
     void holdLfo (Lfo where)
     {
-        if (where == Lfo::running)
-            return;
-
         h.set ("SYNCLFO", on);
         h.engine->setSyncedLfoFrequency (0.0f);
         h.engine->mainLfo->phase = where == Lfo::crest ? 0x40000000u : 0xC0000000u;
@@ -648,8 +650,8 @@ TEST (RoutingRender, MonoReturnToTheHeldNoteKeepsItsVelocity)
 }
 
 //==================================================================================================
-// Timing: the attack's length, from the time the level passes half its final value (0.3089 of the
-// attack time on the attack's curve). With "Attack Sync" on the attack lasts 60 / tempo x the beats
+// Timing: the attack's length, from the time the level passes half its final value (about 0.309 of
+// the attack time on the attack's curve). With "Attack Sync" on the attack lasts 60 / tempo x the beats
 // of the "Attack Sync'd" entry: {0.05, 0.25, 5/12, 0.5, 0.75, 5/6, 1, 1.5, 2, 4}.
 TEST (RoutingRender, AttackLengthFollowsTheFreeOrTheSyncedTime)
 {
@@ -707,8 +709,13 @@ TEST (RoutingRender, AttackLengthFollowsTheFreeOrTheSyncedTime)
             previous = level;
         }
 
-        ASSERT_GT (halfWay, 0.0) << row.what;
-        EXPECT_NEAR (halfWay / attackHalfWay / row.expectedSeconds, 1.0, 0.03)
+        if (!(halfWay > 0.0))
+        {
+            ADD_FAILURE() << row.what << ": the level never reached half its final value";
+            continue;
+        }
+
+        EXPECT_NEAR (halfWay / attackHalfWay / row.expectedSeconds, 1.0, 0.015)
             << row.what << ": attack " << halfWay / attackHalfWay << " s, expected " << row.expectedSeconds;
     }
 }
