@@ -21,8 +21,6 @@
 #include <cstdlib>
 #include <iomanip>
 #include <iostream>
-#include <map>
-#include <numeric>
 #include <sstream>
 #include <vector>
 
@@ -272,7 +270,8 @@ struct Measured
 {
     juce::String pack, name;
     juce::String shortName() const { return pack.substring (0, 2) + " " + name; }
-    bool phrased = false; // typical playing is an eighth-note phrase (basses, percussive hits)
+    bool phrased = false;     // typical playing is an eighth-note phrase (basses, percussive hits)
+    bool arpeggiated = false; // a held chord plays as an arpeggio
     double peakDb = 0.0, monoSumDb = 0.0, worstWindowDb = 0.0, correlation = 1.0, loudnessDb = 0.0;
     std::vector<double> bands, envelope;
     std::vector<float> values; // the stored values, in file order
@@ -299,6 +298,7 @@ Measured measure (const juce::File& file)
         processor.loadState (file);
         const bool hit = parameter (processor, "SUSTAIN") < 0.01f;
         m.phrased = m.pack == Global::stockPacks[1] || (m.pack == Global::stockPacks[7] && hit);
+        m.arpeggiated = processor.arpControls.isOn.load() != 0.0f;
         hold = juce::jlimit (1.5, 3.5, (double) parameter (processor, "ATTACK") + 1.0);
     }
 
@@ -476,7 +476,9 @@ void printReport (const std::vector<Measured>& all)
 } // namespace
 
 // The limits a mix engineer signs off on, over every preset: a six-note chord at velocity 127 peaks
-// below -1 dBFS; the mono sum of that chord loses at most 3 dB against the louder channel; within a
+// below -1 dBFS; the mono sum of that chord loses at most 3 dB against the louder channel, over the
+// whole chord and, for sounds that hold it as a chord, in every 100 ms of it (an arpeggio's gaps and
+// a hit's tail are left to its echoes and reverb, which are meant to be wide); within a
 // pack the loudness of typical playing spreads at most 8 dB and the pack medians lie within 6 dB of
 // each other; and no two presets sound alike (spectral balance plus envelope at least 2 dB apart;
 // two near copies measured 1.5).
@@ -497,6 +499,8 @@ TEST (FactoryMix, EveryPresetSitsInAMix)
             EXPECT_LT (m.peakDb, -1.0) << "no headroom on a full chord";
             EXPECT_GE (m.monoSumDb, -3.0)
                 << "the channels cancel in mono (correlation " << m.correlation << ")";
+            if (!m.arpeggiated && !m.phrased)
+                EXPECT_GE (m.worstWindowDb, -3.0) << "part of the held chord cancels in mono";
             levels.push_back (m.loudnessDb);
         }
         ASSERT_FALSE (levels.empty()) << Global::stockPacks[p];
