@@ -9,9 +9,10 @@
 //
 // The private instance is built fresh for every measurement (no tail, smoother or filter state
 // carries over from an earlier one), its random generators are seeded with a fixed value and it
-// loads no preset, so the same sound always measures the same.
+// loads no preset, so the same sound always measures the same. It writes nothing to disk.
 //
-// Message thread (never the audio thread): allocates, and takes a few hundred milliseconds at most.
+// Message thread (never the audio thread): allocates about 25 MB for the time of a measurement
+// (mostly the echo and reverb memories) and takes about 0.1 s.
 class PatchLevelProbe
 {
 public:
