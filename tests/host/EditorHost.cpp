@@ -14,8 +14,11 @@
 //     margin covers whole-pixel rounding). The framework's LV2 wrapper takes the host's size as it
 //     comes and answers only when the editor changes size by itself, so there the limits cannot be
 //     checked: the plug-in's window must simply agree with the host's;
-//   - the process does not grow: its resident size after all cycles may exceed the size after the
-//     warm-up cycles by at most 20 MB.
+//   - the process does not grow: after all cycles its resident size may exceed the size after the
+//     warm-up cycles by at most 4 MB, and the heap in use by at most 1 MB (a leak of one small
+//     window-sized image per cycle would exceed both). Freed heap pages are handed back to the
+//     system before each reading: the allocator keeps them for reuse otherwise (the OpenGL driver's
+//     render thread fills a fresh arena with each context), and they would count as resident.
 // Then it leaves one editor open and idle for 3 s and prints the processor time the process used.
 //
 // Without a window manager the framework's window code makes many failing X requests; an Xlib error
@@ -38,6 +41,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -62,8 +66,13 @@ constexpr int blockSize = 512;
 // Cycles before the first resident-size reading: the first editors fill caches (fonts, images,
 // shader programs, the plug-in's shared resources) that later ones reuse.
 constexpr int warmUpCycles = 3;
-// Largest accepted growth of the resident size over the measured cycles, in MB (1 MB each over 20).
-constexpr double residentGrowthLimitMb = 20.0;
+// Largest accepted growth over the measured cycles, in MB: of the resident size (the first cycles
+// after the warm-up still fill the driver's caches, ~0.5 MB with Mesa's software renderer) and of
+// the heap in use (~0.1 MB: a few hundred bytes per context that the framework never frees).
+constexpr double residentGrowthLimitMb = 4.0;
+constexpr double heapGrowthLimitMb = 1.0;
+// Cycles between two printed memory readings.
+constexpr int memoryReportInterval = 5;
 // Message-loop time after each step so that the editor lays out and paints, in ms.
 constexpr int settleMs = 150;
 constexpr int idleMeasureMs = 3000;
@@ -106,12 +115,29 @@ bool sameAspect (juce::Point<int> a, juce::Point<int> b)
     return rb > 0.0 && std::abs (ra / rb - 1.0) <= aspectTolerance;
 }
 
-double residentMb()
+struct MemoryReading
 {
+    double residentMb = 0.0;
+    double heapInUseMb = 0.0; // the C heap's bytes handed out and not yet given back
+};
+
+MemoryReading readMemory()
+{
+    malloc_trim (0);
+    const auto heap = mallinfo2();
+
     std::ifstream statm ("/proc/self/statm");
     long pages = 0, resident = 0;
     statm >> pages >> resident;
-    return (double) resident * (double) sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
+    constexpr double mb = 1024.0 * 1024.0;
+    return { (double) resident * (double) sysconf (_SC_PAGESIZE) / mb,
+             (double) (heap.uordblks + heap.hblkhd) / mb };
+}
+
+juce::String memoryText (const MemoryReading& reading)
+{
+    return "resident " + juce::String (reading.residentMb, 1) + " MB, heap in use " +
+           juce::String (reading.heapInUseMb, 1) + " MB";
 }
 
 double processorSeconds()
@@ -521,23 +547,32 @@ int hostEditors (juce::AudioPluginFormat& format, const juce::String& identifier
 
     const bool vst3 = format.getName() == "VST3";
     EditorCycles editors (*plugin, vst3, tree);
-    double residentAfterWarmUp = 0.0;
+    MemoryReading afterWarmUp;
     for (int cycle = 0; cycle < cycles && failures < 20; ++cycle)
     {
         editors.runCycle (cycle);
         if (cycle == warmUpCycles - 1)
-            residentAfterWarmUp = residentMb();
+            afterWarmUp = readMemory();
+        if ((cycle + 1) % memoryReportInterval == 0)
+            std::cout << "after " << (cycle + 1) << " cycles: " << memoryText (readMemory()) << "\n";
     }
 
-    const double residentAtEnd = residentMb();
+    const auto atEnd = readMemory();
     const int measured = cycles - warmUpCycles;
-    const double growth = residentAtEnd - residentAfterWarmUp;
-    std::cout << "resident size: " << juce::String (residentAfterWarmUp, 1) << " MB after " << warmUpCycles
-              << " warm-up cycles, " << juce::String (residentAtEnd, 1) << " MB after " << cycles << " ("
-              << juce::String (growth, 1) << " MB over " << measured << " cycles, "
-              << juce::String (measured > 0 ? 1024.0 * growth / measured : 0.0, 0) << " kB per cycle; limit "
-              << residentGrowthLimitMb << " MB)\n";
-    check (growth <= residentGrowthLimitMb, "the process grew by " + juce::String (growth, 1) + " MB");
+    const double residentGrowth = atEnd.residentMb - afterWarmUp.residentMb;
+    const double heapGrowth = atEnd.heapInUseMb - afterWarmUp.heapInUseMb;
+    const auto perCycle = [measured] (double mb)
+    { return juce::String (measured > 0 ? 1024.0 * mb / measured : 0.0, 1) + " kB per cycle"; };
+    std::cout << "after " << warmUpCycles << " warm-up cycles: " << memoryText (afterWarmUp) << "; after "
+              << cycles << ": " << memoryText (atEnd) << "\n"
+              << "growth over " << measured << " cycles: resident " << juce::String (residentGrowth, 2)
+              << " MB (" << perCycle (residentGrowth) << ", limit " << residentGrowthLimitMb
+              << " MB), heap in use " << juce::String (heapGrowth, 2) << " MB (" << perCycle (heapGrowth)
+              << ", limit " << heapGrowthLimitMb << " MB)\n";
+    check (residentGrowth <= residentGrowthLimitMb,
+           "the process grew by " + juce::String (residentGrowth, 1) + " MB");
+    check (heapGrowth <= heapGrowthLimitMb,
+           "the heap in use grew by " + juce::String (heapGrowth, 2) + " MB");
 
     const double idle = editors.idleCpuPercent();
     std::cout << "idle editor CPU: " << juce::String (idle, 1) << " % of one core\n";
