@@ -76,7 +76,12 @@ void TestSynthAudioProcessorEditor::resized()
 
 void TestSynthAudioProcessorEditor::timerCallback()
 {
-    if (panel.firstPaint || !panel.sizeNudgePending)
+    if (!panel.sizeNudgePending)
+    {
+        stopTimer(); // done once per editor
+        return;
+    }
+    if (panel.firstPaint)
         return;
 
     // One pixel wider and back again makes the OpenGL scope lay itself out once the window is up.
@@ -86,6 +91,7 @@ void TestSynthAudioProcessorEditor::timerCallback()
     if (auto* scope = panel.getScope())
         scope->resizing = false;
     panel.sizeNudgePending = false;
+    stopTimer();
 }
 
 int TestSynthAudioProcessorEditor::getControlParameterIndex (juce::Component& component)

@@ -4,6 +4,7 @@
 #include "synth/editor/OpenGLAvailability.h"
 #include "synth/PluginProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -124,6 +125,7 @@ WaveScope::WaveScope (RingBuffer<float>* ringToRead, bool* startupAnimationReque
     setName ("oscilloscope");
     renderSamples.clear();
     paintSamples.clear();
+    tickSamples.clear();
 
     vignette = EmbeddedAssets::getImage ("vignette.png");
     const auto font = juce::Font (EmbeddedAssets::getTypeface());
@@ -415,16 +417,35 @@ void WaveScope::drawSoftwareTrace (juce::Graphics& g, float w, float h)
 
 void WaveScope::drawVignette (juce::Graphics& g, float w, float h)
 {
-    if (!vignette.isValid())
+    if (!vignette.isValid() || w <= 0.0f || h <= 0.0f)
         return;
 
-    // Covers the whole component, aspect kept, centred.
-    const float scale =
-        juce::jmax (w / static_cast<float> (vignetteWidth), h / static_cast<float> (vignetteHeight));
-    const auto area = juce::Rectangle<float> (static_cast<float> (vignetteWidth) * scale,
-                                              static_cast<float> (vignetteHeight) * scale)
-                          .withCentre ({ w * 0.5f, h * 0.5f });
-    g.drawImage (vignette, area);
+    // Scaling the image is the dearest part of a frame, so it is done once per size: the frame
+    // copies the result pixel for pixel.
+    const float pixelScale = juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const int pixelWidth = juce::roundToInt (w * pixelScale), pixelHeight = juce::roundToInt (h * pixelScale);
+    if (sizedVignette.getWidth() != pixelWidth || sizedVignette.getHeight() != pixelHeight ||
+        sizedVignetteScale != pixelScale)
+    {
+        sizedVignette =
+            juce::Image (juce::Image::ARGB, juce::jmax (1, pixelWidth), juce::jmax (1, pixelHeight), true);
+        sizedVignetteScale = pixelScale;
+
+        // Covers the whole component, aspect kept, centred.
+        const float scale =
+            juce::jmax (w / static_cast<float> (vignetteWidth), h / static_cast<float> (vignetteHeight));
+        const auto area = juce::Rectangle<float> (static_cast<float> (vignetteWidth) * scale,
+                                                  static_cast<float> (vignetteHeight) * scale)
+                              .withCentre ({ w * 0.5f, h * 0.5f });
+        juce::Graphics sized (sizedVignette);
+        sized.addTransform (juce::AffineTransform::scale (pixelScale));
+        sized.drawImage (vignette, area);
+    }
+
+    if (pixelScale == 1.0f)
+        g.drawImageAt (sizedVignette, 0, 0);
+    else
+        g.drawImageTransformed (sizedVignette, juce::AffineTransform::scale (1.0f / pixelScale));
 }
 
 void WaveScope::advanceStartupAnimation()
@@ -457,9 +478,50 @@ void WaveScope::resized()
     height = static_cast<float> (getHeight());
 }
 
+bool WaveScope::Overlays::operator== (const Overlays& other) const noexcept
+{
+    return theme == other.theme && covered == other.covered && animationShown == other.animationShown &&
+           resizing == other.resizing && shaderActive == other.shaderActive && contexts == other.contexts;
+}
+
+WaveScope::Overlays WaveScope::currentOverlays() const noexcept
+{
+    return { themeIndex.load(), covered.load(),      animationShown.load(),
+             resizing.load(),   shaderActive.load(), contextsCreated.load() };
+}
+
+bool WaveScope::frameWanted()
+{
+    bool wanted = (openGLAttached && framesRendered.load() == 0) || animationRunning.load();
+
+    const auto overlays = currentOverlays();
+    if (!(overlays == shownOverlays))
+    {
+        shownOverlays = overlays;
+        wanted = true;
+    }
+
+    if (ring != nullptr)
+    {
+        ring->readSamples (tickSamples);
+        const auto* samples = tickSamples.getReadPointer (0);
+        bool moved = false;
+        for (size_t i = 0; i < shownSamples.size() && !moved; ++i)
+            moved = !(std::abs (samples[i] - shownSamples[i]) < unseenSampleChange); // NaN counts as moved
+        if (moved)
+        {
+            std::copy (samples, samples + numDisplaySamples, shownSamples.begin());
+            wanted = true;
+        }
+    }
+    return wanted;
+}
+
 void WaveScope::timerCallback()
 {
-    repaint(); // with a context attached this also renders a frame
+    // With a context attached a repaint also renders a frame. The readout asks for its own.
+    if (frameWanted())
+        repaint();
 
     // A context that never renders a frame (no driver for this window, a failed context) would leave
     // the scope black for good: fall back to the software trace.

@@ -13,7 +13,8 @@
 class TestSynthAudioProcessor;
 
 // The oscilloscope in the synthesizer's window. Every 76 ms it reads the 256 newest samples of the
-// processor's display ring and draws them as a glowing trace, computed per pixel by a fragment shader
+// processor's display ring and, when they or anything else it shows have changed since the last frame,
+// draws them as a glowing trace, computed per pixel by a fragment shader
 // in an OpenGL 3.2 context. Its ordinary paint draws the overlays on top of that frame: the vignette,
 // the readout the controls write, the one-time "LOADING CIRCUIT" start-up animation, and a plain
 // software-drawn trace whenever no shader is running (no usable OpenGL, a shader that does not
@@ -26,6 +27,9 @@ public:
     static constexpr int numDisplaySamples = RingBuffer<float>::readLength; // samples per frame
     static constexpr int repaintIntervalMs = 76;
     static constexpr int numThemes = 5;
+    // A sample change smaller than this moves the trace by less than a tenth of a pixel even in the
+    // largest window: a signal that changes no more than that needs no new frame.
+    static constexpr float unseenSampleChange = 1.0e-4f;
 
     // The scope of a synthesizer: reads processor.visualization.ringBuffer and plays the start-up
     // animation while processor.startupAnimationRequested is set (and clears it when done).
@@ -101,6 +105,21 @@ private:
                                                                          const char* name);
     };
 
+    // What a frame shows besides the trace.
+    struct Overlays
+    {
+        int theme = -1;
+        bool covered = false, animationShown = false, resizing = false, shaderActive = false;
+        int contexts = 0;
+
+        bool operator== (const Overlays& other) const noexcept;
+    };
+
+    Overlays currentOverlays() const noexcept;
+    // Whether the next tick needs a frame: a context that has shown none yet, the start-up animation,
+    // new samples or other overlays than at the last frame asked for. Remembers what it saw.
+    bool frameWanted();
+
     void createShaders();
     void drawQuad();
     void drawSoftwareTrace (juce::Graphics& g, float width, float height);
@@ -134,9 +153,16 @@ private:
 
     std::atomic<float> width{ 1.0f }, height{ 1.0f };
 
+    // Timer: what the last requested frame showed.
+    juce::AudioBuffer<float> tickSamples{ 1, numDisplaySamples };
+    std::array<float, numDisplaySamples> shownSamples{};
+    Overlays shownOverlays;
+
     // Paint (under the message-thread lock).
     juce::AudioBuffer<float> paintSamples{ 1, numDisplaySamples };
     juce::Image vignette;
+    juce::Image sizedVignette; // the vignette drawn once at the current size, in physical pixels
+    float sizedVignetteScale = 0.0f;
     juce::DrawableText readoutText, loadingDrawable;
     juce::String loadingText;
     int loadingStep = 0; // paints since the animation started running (1.5 counter units each)

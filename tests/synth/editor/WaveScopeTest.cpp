@@ -351,6 +351,107 @@ TEST (WaveScope, StartUpAnimationRestartsWhenInterrupted)
     EXPECT_TRUE (processor.startupAnimationRequested);
 }
 
+TEST (WaveScope, ResizedScopeLooksLikeOneMadeAtThatSize)
+{
+    TestSynthAudioProcessor processor;
+    writeRing (processor, 256, [] (int i) { return 0.2f * std::sin (static_cast<float> (i) * 0.05f); });
+    auto resized = makeSoftwareScope (processor);
+    snapshot (*resized); // drawn once at the first size
+
+    for (const auto& size :
+         { juce::Point<int> (200, 130), juce::Point<int> (scopeWidth + 90, scopeHeight + 60) })
+    {
+        SCOPED_TRACE (size.toString());
+        resized->setSize (size.x, size.y);
+        auto fresh = makeSoftwareScope (processor);
+        fresh->setSize (size.x, size.y);
+
+        const auto a = snapshot (*resized), b = snapshot (*fresh);
+        ASSERT_EQ (a.getBounds(), b.getBounds());
+        int differing = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                differing += a.getPixelAt (x, y) == b.getPixelAt (x, y) ? 0 : 1;
+        EXPECT_EQ (differing, 0);
+    }
+}
+
+// Paints of a scope on the screen, counted.
+class CountingScope : public WaveScope
+{
+public:
+    using WaveScope::WaveScope;
+
+    void paint (juce::Graphics& g) override
+    {
+        ++paints;
+        WaveScope::paint (g);
+    }
+
+    int paintsDuring (int milliseconds)
+    {
+        const int before = paints;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+        return paints - before;
+    }
+
+    int paints = 0;
+};
+
+TEST (WaveScope, IdleScopeDrawsNothingUntilWhatItShowsChanges)
+{
+    RingBuffer<float> ring (1, 4096);
+    const auto write = [&ring] (const std::function<float (int)>& f)
+    {
+        juce::AudioBuffer<float> block (1, 256);
+        for (int i = 0; i < 256; ++i)
+            block.setSample (0, i, f (i));
+        ring.writeSamples (block, 256);
+    };
+    const auto sine = [] (int i) { return 0.2f * std::sin (static_cast<float> (i) * 0.05f); };
+
+    std::unique_ptr<CountingScope> scope;
+    {
+        SoftwareOnly softwareOnly;
+        scope = std::make_unique<CountingScope> (&ring, nullptr);
+    }
+    scope->setBounds (40, 40, scopeWidth, scopeHeight);
+    scope->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    scope->setVisible (true);
+    ASSERT_TRUE (pumpUntil ([&] { return scope->paints > 0; }));
+    scope->paintsDuring (300);
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        bool drawsAgain;
+    };
+    const Step steps[] = {
+        { "nothing changes", [] {}, false },
+        { "a wobble too small to see", [&] { write ([] (int i) { return (i % 2) * 5.0e-5f; }); }, false },
+        { "a signal arrives", [&] { write (sine); }, true },
+        { "the same samples again", [&] { write (sine); }, false },
+        { "the signal stops", [&] { write ([] (int) { return 0.0f; }); }, true },
+        { "another theme", [&] { scope->setTheme (3); }, true },
+        { "a theme that does not exist", [&] { scope->setTheme (7); }, false },
+        { "the bypass cover", [&] { scope->covered = true; }, true },
+        { "the cover goes", [&] { scope->covered = false; }, true },
+        { "a readout", [&] { scope->readout.show ("CUTOFF 1200 Hz"); }, true },
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        step.change();
+        // Eight ticks of the scope's timer.
+        const int paints = scope->paintsDuring (8 * WaveScope::repaintIntervalMs);
+        if (step.drawsAgain)
+            EXPECT_GE (paints, 1);
+        else
+            EXPECT_EQ (paints, 0);
+    }
+}
+
 TEST (WaveScope, OpenGLCanBeSwitchedOff)
 {
     {
@@ -409,15 +510,17 @@ protected:
         return scope;
     }
 
-    // Waits for a context and a few frames; skips the test when the context never comes.
+    // Waits for a context and a few frames, asking for frames as a changing window would (an
+    // unchanged scope draws none by itself); false when the context never comes.
     bool waitForFrames (WaveScope& scope, int frames)
     {
         const int start = scope.getFramesRendered();
-        if (!pumpUntil (
-                [&]
-                { return scope.getContextsCreated() > 0 && scope.getFramesRendered() >= start + frames; }))
-            return false;
-        return true;
+        return pumpUntil (
+            [&]
+            {
+                scope.repaint();
+                return scope.getContextsCreated() > 0 && scope.getFramesRendered() >= start + frames;
+            });
     }
 };
 
@@ -448,6 +551,18 @@ TEST_F (WaveScopeOpenGL, ShaderRunsUnderTheDisplaysOpenGL)
     scope->setBounds (40, 40, scopeWidth / 2, scopeHeight / 2);
     ASSERT_TRUE (waitForFrames (*scope, 2));
     EXPECT_TRUE (scope->isShaderActive());
+
+    // An unchanged signal costs no frames; a moving one brings them back on the scope's own timer.
+    const auto framesDuring = [&scope] (int milliseconds)
+    {
+        const int before = scope->getFramesRendered();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+        return scope->getFramesRendered() - before;
+    };
+    framesDuring (300);
+    EXPECT_EQ (framesDuring (600), 0);
+    writeRing (processor, 256, [] (int i) { return 0.1f * std::cos (static_cast<float> (i) * 0.1f); });
+    EXPECT_GE (framesDuring (600), 1);
 }
 
 // What the screen shows of a scope window, as colours, row by row.
