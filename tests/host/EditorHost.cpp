@@ -76,6 +76,8 @@ constexpr int memoryReportInterval = 5;
 // Message-loop time after each step so that the editor lays out and paints, in ms.
 constexpr int settleMs = 150;
 constexpr int idleMeasureMs = 3000;
+// Wait before the idle measurement: the synth's scope types its start-up text for ~1.7 s.
+constexpr int startUpAnimationMs = 2000;
 // Longest wait for the plug-in's window to take the size the host shows, and the step, in ms.
 constexpr int settleTimeoutMs = 5000;
 constexpr int settleStepMs = 25;
@@ -361,7 +363,7 @@ public:
             HostWindow window (*editor);
             runLoop (settleMs);
             settle (window, *editor, "idle editor");
-            runLoop (500); // start-up animations
+            runLoop (startUpAnimationMs);
 
             const double cpuBefore = processorSeconds();
             const double wallBefore = juce::Time::getMillisecondCounterHiRes();
