@@ -212,6 +212,8 @@ void VireoFXStripAudioProcessor::prepareToPlay (double sampleRate, int samplesPe
     hiLowCut.prepare (spec);
 
     preparedBlockSize = maxBlock;
+    silentSamples = 0;
+    idle = false;
 }
 
 void VireoFXStripAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -233,6 +235,17 @@ void VireoFXStripAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer,
     if (preparedBlockSize <= 0 || numChannels == 0 || numSamples == 0)
         return;
 
+    // Idle: a silent input after every tail has died away gives silence, at no cost. Any input
+    // above -120 dBFS wakes the chain, which finds every memory as it left it (all below -120 dBFS).
+    const bool inputSilent = peakOf (buffer, numChannels, numSamples) < silenceLevel;
+    idle = inputSilent && silentSamples >= idleHoldSamples() && !settleRequested.load();
+    if (idle)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            buffer.clear (ch, 0, numSamples);
+        return;
+    }
+
     if (settleRequested.exchange (false))
         settleControls();
 
@@ -252,6 +265,27 @@ void VireoFXStripAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer,
     }
 
     applyOutputGain (buffer, numSamples);
+
+    // Capped well above any hold time so the count never overflows.
+    const bool silent = inputSilent && peakOf (buffer, numChannels, numSamples) < silenceLevel;
+    const int cap = 2 * (int) (TimeContinuousDelay::maximumSeconds * getSampleRate()) + 1;
+    silentSamples = silent ? juce::jmin (cap, silentSamples + numSamples) : 0;
+}
+
+float VireoFXStripAudioProcessor::peakOf (const juce::AudioBuffer<float>& buffer, int numChannels,
+                                          int numSamples) noexcept
+{
+    float peak = 0.0f;
+    for (int ch = 0; ch < numChannels; ++ch)
+        peak = juce::jmax (peak, buffer.getMagnitude (ch, 0, numSamples));
+    return peak;
+}
+
+int VireoFXStripAudioProcessor::idleHoldSamples() const noexcept
+{
+    // The echo may hold sound for up to its time before it comes out again.
+    const double echoSeconds = delay->getLongestEchoSeconds();
+    return (int) std::ceil ((idleMarginSeconds + echoSeconds) * getSampleRate());
 }
 
 void VireoFXStripAudioProcessor::processChunk (float* const* channels, int numChannels,

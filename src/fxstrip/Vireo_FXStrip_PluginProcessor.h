@@ -117,6 +117,9 @@ public:
     // Message thread.
     void switchBypass();
 
+    // True when the last block was skipped: the input was silent and every tail had died away.
+    bool isIdle() const noexcept { return idle; }
+
     // Seeds the speaker's noise so that a render repeats bit for bit (without it the generator is
     // seeded randomly; nothing else in the chain is random). Message thread, audio stopped.
     void setRandomSeed (juce::int64 seed) noexcept { speakerUnit.setNoiseSeed (seed); }
@@ -133,12 +136,25 @@ public:
     float lastBpm = 119.0f;
     float lastDelayLengthS = 0.1f, lastDelayLength = 0.1f, lastDelaySync = 0.1f;
     float lastVolumeDb = 0.0f;
+    // Samples of silence in and out up to the last processed block (capped), and whether the last
+    // block was skipped.
+    int silentSamples = 0;
+    bool idle = false;
 
     // A restored state is a new starting point, not a move of the controls: the next block starts
     // at it instead of gliding there.
     std::atomic<bool> settleRequested{ false };
 
 private:
+    // Below this level (-120 dBFS) input and output count as silence.
+    static constexpr float silenceLevel = 1.0e-6f;
+    // Silence needed before blocks are skipped, on top of the echo's time: every other memory of
+    // the chain (reverb lines, chorus, speaker, filters) is far shorter.
+    static constexpr double idleMarginSeconds = 0.5;
+
+    static float peakOf (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    int idleHoldSamples() const noexcept;
+
     // Steps 4 to 14 of the chain on at most preparedBlockSize samples.
     void processChunk (float* const* channels, int numChannels, int numSamples) noexcept;
     // Starts every smoothed control at its current setting (no ramps towards it).

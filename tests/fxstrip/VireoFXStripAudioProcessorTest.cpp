@@ -767,3 +767,86 @@ TEST (VireoFXStripAudioProcessorTest, ControlsSetBeforePreparationAreHeardFromTh
         }
     }
 }
+
+//==================================================================================================
+// Idle: silence in after every tail has died away costs nothing and gives silence; the next input
+// is heard from its first sample, as on a fresh strip.
+namespace
+{
+void switchEverythingOn (VireoFXStripAudioProcessor& proc)
+{
+    setParam (proc, "CUTOFF", 3000.0f);
+    setParam (proc, "RESONANCE", 0.5f);
+    setParam (proc, "DRIVEAMT", 10.0f);
+    setParam (proc, "DELAYAMT", 0.3f);
+    setParam (proc, "DELAYLENGTH", 0.3f);
+    setParam (proc, "REVAMT", 0.5f);
+    setParam (proc, "REVLENGTH", 0.7f);
+    setParam (proc, "CHORUS", 1.0f);
+    setParam (proc, "SPEAKER", 1.0f);
+}
+} // namespace
+
+TEST (VireoFXStripAudioProcessorTest, SilenceAfterTheTailsIsSkippedAndTheNextInputIsHeardAtOnce)
+{
+    VireoFXStripAudioProcessor proc;
+    prepare (proc);
+    switchEverythingOn (proc);
+
+    // Half a second of noise, then silence until the strip skips a block (at most a minute).
+    const int noiseLength = secondsToSamples (0.5);
+    render (proc, { testhelpers::makeNoise (noiseLength, 0.5f, 21),
+                    testhelpers::makeNoise (noiseLength, 0.5f, 22) });
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    int lastSoundAt = 0, idleAt = -1;
+    for (int at = 0; at < secondsToSamples (60.0) && idleAt < 0; at += blockSize)
+    {
+        buffer.clear();
+        proc.processBlock (buffer, midi);
+        if (proc.isIdle())
+            idleAt = at;
+        else if (buffer.getMagnitude (0, blockSize) >= 1.0e-6f)
+            lastSoundAt = at + blockSize;
+    }
+    ASSERT_GE (idleAt, 0) << "never went idle";
+    // Only once the output had stayed below -120 dBFS for the margin plus the echo time.
+    EXPECT_GE (idleAt - lastSoundAt, secondsToSamples (0.5 + 0.3));
+
+    float idlePeak = 0.0f;
+    {
+        AllocationCounter counter;
+        for (int at = 0; at < secondsToSamples (1.0); at += blockSize)
+        {
+            buffer.clear();
+            proc.processBlock (buffer, midi);
+            idlePeak = std::max (
+                { idlePeak, buffer.getMagnitude (0, 0, blockSize), buffer.getMagnitude (1, 0, blockSize) });
+        }
+        EXPECT_EQ (counter.getCount(), 0);
+    }
+    EXPECT_TRUE (proc.isIdle());
+    EXPECT_EQ (idlePeak, 0.0f);
+
+    // A tone starting mid-block wakes it; a fresh strip hears the same onset and level.
+    const int toneAt = 100;
+    auto tone = testhelpers::makeSine (440.0, sampleRate, secondsToSamples (0.3), 0.3f);
+    std::fill (tone.begin(), tone.begin() + toneAt, 0.0f);
+    const auto woken = render (proc, { tone, tone });
+    EXPECT_FALSE (proc.isIdle());
+
+    VireoFXStripAudioProcessor fresh;
+    switchEverythingOn (fresh); // before preparation: no ramps from the defaults
+    prepare (fresh);
+    const auto reference = render (fresh, { tone, tone });
+
+    const auto onset = [] (const std::vector<float>& s)
+    {
+        return (int) (std::find_if (s.begin(), s.end(), [] (float v) { return std::abs (v) >= 1.0e-3f; }) -
+                      s.begin());
+    };
+    EXPECT_NEAR (onset (woken[0]), onset (reference[0]), 2);
+    EXPECT_NEAR (20.0 * std::log10 (windowRms (woken[0], 0.0, 0.2)),
+                 20.0 * std::log10 (windowRms (reference[0], 0.0, 0.2)), 1.0);
+}

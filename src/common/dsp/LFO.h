@@ -51,6 +51,12 @@ public:
 
     // Advances the phase by one increment without reading (wraps modulo 2^32).
     void advance() noexcept { phase += static_cast<uint32_t> (increment); }
+    // Advances the phase by numSamples increments at once: exactly what numSamples calls of
+    // advance() would do (the 32-bit phase wraps the same way).
+    void advance (int numSamples) noexcept
+    {
+        phase += static_cast<uint32_t> (increment) * static_cast<uint32_t> (numSamples);
+    }
 
     // Linearly interpolated table value at the current phase.
     float valueAtPhase() const noexcept

@@ -51,6 +51,14 @@ public:
 
     float getAmount() const noexcept { return amount; }
     float getTime() const noexcept { return time; }
+
+    // The longest an echo already in the memory may still take to come out, in seconds: the larger
+    // of the target time and the gliding one (the longest, 6 s, if either is not a number).
+    double getLongestEchoSeconds() const noexcept
+    {
+        const double seconds = (double) juce::jmax (time, smoothedTime);
+        return seconds >= 0.0 && seconds <= maximumSeconds ? seconds : maximumSeconds;
+    }
     float getFeedback() const noexcept { return feedback; }
     // The read delay of the last processed sample, in samples.
     float getDelaySamples() const noexcept { return delaySamples; }

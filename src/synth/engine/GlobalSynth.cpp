@@ -54,6 +54,12 @@ constexpr float driftBaseHz = 0.18f;   // drift LFO rate without jitter
 constexpr float driftJitter = 0.8f;    // up to +80 % random rate per sample
 constexpr float beatLfoStartHz = 0.8f; // the processor sets tempo / 60 every block
 
+// Idle: once the output has stayed below -120 dBFS (with nothing sounding) for this long plus the
+// echo's time, blocks are skipped until a note, any MIDI or a sidechain key arrives. The chain's
+// other memories (reverb lines, chorus, speaker, pre-delay) are all far shorter than the margin.
+constexpr float silenceLevel = 1.0e-6f; // -120 dBFS
+constexpr double idleMarginSeconds = 0.5;
+
 float load (const std::atomic<float>* value) noexcept
 {
     return value->load (std::memory_order_relaxed);
@@ -281,6 +287,7 @@ void GlobalSynth::prepareToPlay (double newSampleRate, int maximumBlockSize)
 
     // 12.
     firstBlock = true;
+    silentSamples = 0;
 }
 
 //==================================================================================================
@@ -407,6 +414,14 @@ void GlobalSynth::renderBlock (juce::AudioBuffer<float>& buffer, const juce::Mid
 {
     const int n = buffer.getNumSamples();
     const bool first = firstBlock.load();
+
+    // 0. Idle: nothing to hear and nothing coming, so nothing to compute.
+    idle = idleAllowed && !first && canIdle (midi, sidechainSource, n);
+    if (idle)
+    {
+        renderIdle (buffer, n);
+        return;
+    }
 
     // 1. Bypass: fade out, release everything, and once silent suspend and clear the tails.
     if (bypass.load())
@@ -606,6 +621,64 @@ void GlobalSynth::renderBlock (juce::AudioBuffer<float>& buffer, const juce::Mid
 
     // 25.
     firstBlock = false;
+    followSilence (buffer, n);
+}
+
+bool GlobalSynth::anyVoiceActive() const noexcept
+{
+    for (const auto* voice : voices)
+        if (voice->isVoiceActive())
+            return true;
+    return false;
+}
+
+int GlobalSynth::idleHoldSamples() const noexcept
+{
+    // The echo may hold sound for up to its time before it comes out again; its memory only runs
+    // while its level is up (at 0 it stops and keeps its state, idle or not).
+    const double echoSeconds = effects.delay->getLongestEchoSeconds();
+
+    return (int) std::ceil ((idleMarginSeconds + echoSeconds) * sampleRate);
+}
+
+bool GlobalSynth::canIdle (const juce::MidiBuffer& midi, const juce::AudioBuffer<float>& sidechainSource,
+                           int numSamples) const noexcept
+{
+    if (silentSamples < idleHoldSamples() || !midi.isEmpty() || bypass.load() || anyVoiceActive())
+        return false;
+
+    // A key on the sidechain wakes the engine so the pump's detector follows it from its first sample.
+    if (sidechainOn == 1 && sidechainSource.getNumChannels() > 0 && !sidechainSource.hasBeenCleared())
+    {
+        const int length = juce::jmin (numSamples, sidechainSource.getNumSamples());
+        if (length > 0 && sidechainSource.getMagnitude (0, 0, length) * sidechainInputGain >= silenceLevel)
+            return false;
+    }
+
+    return true;
+}
+
+void GlobalSynth::renderIdle (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    for (int c = 0; c < juce::jmin (2, buffer.getNumChannels()); ++c)
+        buffer.clear (c, 0, numSamples);
+
+    // The beat clock and the main LFO keep their phase against the host's beat; every other state
+    // waits where it stopped (all of it below -120 dBFS), so the next note finds the chain as it was.
+    beatLfo->advance (numSamples);
+    mainLfo->advance (2 * numSamples); // read twice per sample while rendering
+}
+
+void GlobalSynth::followSilence (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    bool silent = !anyVoiceActive();
+
+    for (int c = 0; c < juce::jmin (2, buffer.getNumChannels()) && silent; ++c)
+        silent = buffer.getMagnitude (c, 0, numSamples) < silenceLevel;
+
+    // Capped well above any hold time so the count never overflows.
+    const int cap = (int) (2.0 * TimeContinuousDelay::maximumSeconds * sampleRate) + 1;
+    silentSamples = silent ? juce::jmin (cap, silentSamples + numSamples) : 0;
 }
 
 void GlobalSynth::settleControls() noexcept

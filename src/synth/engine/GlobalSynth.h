@@ -157,6 +157,11 @@ public:
     float getModWheel() const noexcept { return modWheel; }
     // Current pitch-wheel ratio (0.5..2).
     float getPitchWheelRatio() const noexcept { return pitchWheelRatio; }
+    // True when the last block was skipped as idle (silence out, see canIdle).
+    bool isIdle() const noexcept { return idle; }
+    // Whether idle blocks may be skipped (the default). Off, the engine renders every block in full:
+    // what tests compare the skipping engine with.
+    void setIdleAllowed (bool allowed) noexcept { idleAllowed = allowed; }
     // Per-sample modulation arrays (numModulationArrays channels) read by the voices.
     const juce::AudioBuffer<float>& getModulation() const noexcept { return modulation; }
 
@@ -229,6 +234,19 @@ private:
 
     void renderBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
                       const juce::AudioBuffer<float>& sidechainSource);
+    // True when this block may be skipped: no voice sounds, no MIDI arrives, the sidechain key (when
+    // in use) is silent and the output has stayed below -120 dBFS long enough for every tail to have
+    // died away (see idleHoldSamples).
+    bool canIdle (const juce::MidiBuffer& midi, const juce::AudioBuffer<float>& sidechainSource,
+                  int numSamples) const noexcept;
+    // Silence out; only the clocks that must stay in time with the host move on.
+    void renderIdle (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    // Counts the samples of output silence after a rendered block (resets on sound or a voice).
+    void followSilence (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    // How long the output must have been silent before blocks are skipped: long enough that nothing
+    // still travelling through the echo can come out later.
+    int idleHoldSamples() const noexcept;
+    bool anyVoiceActive() const noexcept;
     void handleBypass();
     // Jumps the block-level smoothers and the effects' ramps to the current settings.
     void settleControls() noexcept;
@@ -265,6 +283,10 @@ private:
     float batteryLevel = 0.0f;
     float driftNormalised = 1.0f;
     float lastVolumeDb = 0.0f;
+    // Samples of output silence (below -120 dBFS, no voice sounding) up to the last block; capped.
+    int silentSamples = 0;
+    bool idle = false;
+    bool idleAllowed = true;
 
     juce::SmoothedValue<float> crossfadeBase{ 1.0f }, crossfadeModSwitch{ 0.0f }, lfoDepth{ 0.0f },
         filterModulation{ 0.0f }, pitchModulation{ 0.0f }, fmAmount{ 0.0f }, fmValue{ 0.0f },

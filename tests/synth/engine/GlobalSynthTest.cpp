@@ -457,6 +457,168 @@ TEST (GlobalSynthRealTime, ProcessBlockNeverAllocatesWithEverythingRunning)
 }
 
 //==================================================================================================
+// Idle: once nothing sounds and every tail is below -120 dBFS, blocks are skipped; a note or a
+// sidechain key brings the sound back at once.
+
+namespace
+{
+constexpr float idleSilence = 1.0e-6f; // -120 dBFS
+
+void switchEffectsOn (EngineHarness& h)
+{
+    h.set ("ATTACK", 0.002f);
+    h.set ("RELEASE", 0.1f);
+    h.set ("CONVAMNT", 1.0f);
+    h.set ("FXAMNT", 0.3f);
+    h.set ("REVAMNT", 0.5f);
+    h.set ("REVTIME", 0.8f);
+    h.set ("DRIVE", 15.0f);
+    h.set ("DRIVEONOFF", 1.0f);
+    h.chorusAmount = 1.0f;
+    h.engine->setDelayTime (0.3f);
+}
+
+// Renders silent blocks until the engine skips one; returns how many samples that took (-1 if it
+// never did within a minute) and checks every block before it on the way.
+int renderUntilIdle (EngineHarness& h, int& lastSoundAt)
+{
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer none;
+    for (int at = 0; at < (int) (60.0 * rate); at += blockSize)
+    {
+        buffer.clear();
+        h.render (buffer, none);
+        if (h.engine->isIdle())
+            return at;
+        if (buffer.getMagnitude (0, blockSize) >= idleSilence)
+            lastSoundAt = at + blockSize;
+    }
+    return -1;
+}
+
+// First sample at or above a level (-1 if none).
+int onset (const juce::AudioBuffer<float>& b, float level)
+{
+    for (int i = 0; i < b.getNumSamples(); ++i)
+        if (std::abs (b.getSample (0, i)) >= level)
+            return i;
+    return -1;
+}
+} // namespace
+
+TEST (GlobalSynthIdle, SkipsBlocksOnlyAfterTheTailsAndANoteWakesItWithItsWholeAttack)
+{
+    // Two engines with the same history; the second never skips a block.
+    EngineHarness h, full;
+    for (auto* engine : { &h, &full })
+    {
+        engine->prepare (rate, blockSize);
+        engine->engine->setRandomSeed (7);
+        switchEffectsOn (*engine);
+    }
+    full.engine->setIdleAllowed (false);
+
+    // A chord, released after 0.3 s.
+    juce::MidiBuffer chord;
+    for (int note : { 48, 55, 60, 64 })
+    {
+        chord.addEvent (noteOn (note), 0);
+        chord.addEvent (noteOff (note), (int) (0.3 * rate));
+    }
+    const auto played = h.renderSamples ((int) (0.5 * rate), blockSize, chord);
+    full.renderSamples ((int) (0.5 * rate), blockSize, chord);
+    ASSERT_GT (played.getMagnitude (0, played.getNumSamples()), 0.05f);
+
+    int lastSoundAt = 0;
+    const int idleAt = renderUntilIdle (h, lastSoundAt);
+    ASSERT_GE (idleAt, 0) << "never went idle";
+    // Not before the tails were gone: silent for the margin plus the echo time first.
+    EXPECT_GE (idleAt - lastSoundAt, (int) ((0.5 + 0.3) * rate));
+
+    // Idle blocks are silent and never allocate.
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer none;
+    float idlePeak = 0.0f;
+    constexpr int idleBlocks = 100;
+    {
+        AllocationCounter counter;
+        for (int b = 0; b < idleBlocks; ++b)
+        {
+            buffer.clear();
+            h.render (buffer, none);
+            idlePeak = juce::jmax (idlePeak, buffer.getMagnitude (0, blockSize));
+        }
+        EXPECT_EQ (counter.getCount(), 0);
+    }
+    EXPECT_TRUE (h.engine->isIdle());
+    EXPECT_EQ (idlePeak, 0.0f);
+    full.renderSamples (idleAt + blockSize * (1 + idleBlocks), blockSize); // the same blocks
+    EXPECT_FALSE (full.engine->isIdle());
+
+    // A note in the middle of a block: the same attack at the same sample, without a click.
+    constexpr int noteAt = 200;
+    juce::MidiBuffer note;
+    note.addEvent (noteOn (60), noteAt);
+    const auto woken = h.renderSamples ((int) (0.2 * rate), blockSize, note);
+    const auto reference = full.renderSamples ((int) (0.2 * rate), blockSize, note);
+    EXPECT_FALSE (h.engine->isIdle());
+
+    EXPECT_LT (woken.getMagnitude (0, 0, noteAt), 1.0e-5f) << "sound before the note";
+    const int wokenOnset = onset (woken, 1.0e-3f);
+    const int referenceOnset = onset (reference, 1.0e-3f);
+    ASSERT_GE (referenceOnset, noteAt);
+    EXPECT_NEAR (wokenOnset, referenceOnset, 2);
+    const auto levelOf = [] (const juce::AudioBuffer<float>& b)
+    { return juce::Decibels::gainToDecibels (b.getRMSLevel (0, noteAt, (int) (0.1 * rate))); };
+    // (The chorus and reverb modulation resume where they paused, so the wet part differs a little.)
+    EXPECT_NEAR (levelOf (woken), levelOf (reference), 1.5);
+    const auto largestStep = [] (const juce::AudioBuffer<float>& b)
+    {
+        float step = 0.0f;
+        for (int i = noteAt; i < noteAt + (int) (0.01 * rate); ++i)
+            step = juce::jmax (step, std::abs (b.getSample (0, i) - b.getSample (0, i - 1)));
+        return step;
+    };
+    EXPECT_LT (largestStep (woken), 1.5f * largestStep (reference) + 1.0e-4f);
+}
+
+TEST (GlobalSynthIdle, ASidechainKeyWakesTheEngineAndSilenceDoesNot)
+{
+    EngineHarness h;
+    h.prepare (rate, blockSize);
+    switchEffectsOn (h);
+    h.sidechainOn = 1;
+    h.set ("VCFZ", 0.8f);
+
+    int lastSoundAt = 0;
+    ASSERT_GE (renderUntilIdle (h, lastSoundAt), 0);
+
+    juce::AudioBuffer<float> out (2, blockSize), key (2, blockSize);
+    juce::MidiBuffer none;
+
+    struct Case
+    {
+        const char* name;
+        float keyLevel;
+        bool idleAfter;
+    };
+    const Case cases[] = { { "silent key", 0.0f, true }, { "key at -60 dBFS", 0.001f, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        key.clear();
+        if (c.keyLevel > 0.0f)
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                    key.setSample (ch, i, c.keyLevel * (float) std::sin (0.05 * i));
+        out.clear();
+        h.render (out, none, &key);
+        EXPECT_EQ (h.engine->isIdle(), c.idleAfter);
+    }
+}
+
+//==================================================================================================
 // Soak: random MIDI and automation of every parameter at three sample rates. The output stays
 // finite and below +24 dBFS (16.0) whatever happens.
 
