@@ -98,6 +98,22 @@ void DriveStage::process (float* const* channels, int numChannels, int numSample
 {
     numChannels = juce::jmin (numChannels, (int) channelStates.size());
 
+    // Drive settled at 1: the distorted copy is weighted by exactly 0, so the output is the input.
+    // The mode has nothing to blend and jumps to its setting; the copy's filters start from silence
+    // when the drive comes back, so nothing from before the rest leaks in.
+    if (drive.getCurrentValue() == minDrive && drive.getTargetValue() == minDrive)
+    {
+        mode.setCurrentAndTargetValue (mode.getTargetValue());
+        resting = true;
+        return;
+    }
+
+    if (resting)
+    {
+        channelStates = {};
+        resting = false;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         const float g = drive.getNextValue();

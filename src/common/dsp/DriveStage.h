@@ -28,7 +28,9 @@ public:
     // Jumps drive and mode to their targets (after prepare and setParameters: no ramp at start).
     void settle() noexcept;
 
-    // Works in place on one or two channels; a single channel uses the left channel's memory.
+    // Works in place on one or two channels; a single channel uses the left channel's memory. With
+    // the drive settled at 1 the input passes untouched at no cost; the filter memories start from
+    // silence when it rises again.
     void process (float* const* channels, int numChannels, int numSamples) noexcept;
 
     // Clears the band-limiting filter memories.
@@ -51,5 +53,6 @@ private:
 
     // The two curves' values at the drive amount they were last computed for.
     float normalisedDrive = 0.0f;
+    bool resting = false; // the last block was a plain copy (drive at 1)
     double overdriveNorm = 0.0, circuitNorm = 0.0;
 };

@@ -23,6 +23,7 @@ ResonantLowpass::ResonantLowpass()
 void ResonantLowpass::prepare (double newSampleRate, int /*maximumBlockSize*/)
 {
     sampleRate = (float) newSampleRate;
+    coefficients = {}; // they belong to the old rate
     cutoff.reset (newSampleRate, rampSeconds);
     resonance.reset (0);
     blend.reset (newSampleRate, rampSeconds);
@@ -49,16 +50,21 @@ void ResonantLowpass::reset() noexcept
     channelStates = {};
 }
 
-float ResonantLowpass::filterSample (float x, float fc, float r, ChannelState& state) const noexcept
+float ResonantLowpass::filterSample (float x, float fc, float r, ChannelState& state) noexcept
 {
-    const double k = juce::jmax (2.0f * (1.0f - r), minDamping);
-    const double sr = sampleRate;
-    const double corner = juce::jmin ((double) fc, maxCutoffFraction * sr);
-    const double g = std::tan (juce::MathConstants<double>::pi * corner / sr);
-    const double g2 = g * g;
-    const double D = 1.0 + k * g + g2;
-    const double b0 = g2 / D, b1 = 2.0 * g2 / D, b2 = g2 / D;
-    const double a1 = 2.0 * (g2 - 1.0) / D, a2 = (1.0 - k * g + g2) / D;
+    if (fc != coefficients.fc || r != coefficients.r)
+    {
+        const double k = juce::jmax (2.0f * (1.0f - r), minDamping);
+        const double sr = sampleRate;
+        const double corner = juce::jmin ((double) fc, maxCutoffFraction * sr);
+        const double g = std::tan (juce::MathConstants<double>::pi * corner / sr);
+        const double g2 = g * g;
+        const double D = 1.0 + k * g + g2;
+        coefficients = { fc, r, g2 / D, 2.0 * g2 / D, g2 / D, 2.0 * (g2 - 1.0) / D, (1.0 - k * g + g2) / D };
+    }
+
+    const double b0 = coefficients.b0, b1 = coefficients.b1, b2 = coefficients.b2;
+    const double a1 = coefficients.a1, a2 = coefficients.a2;
 
     auto& lin = state.linear;
     const double in = x;

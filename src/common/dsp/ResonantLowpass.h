@@ -56,7 +56,16 @@ private:
         Section linear, saturating;
     };
 
-    float filterSample (float x, float fc, float r, ChannelState& state) const noexcept;
+    float filterSample (float x, float fc, float r, ChannelState& state) noexcept;
+
+    // Section coefficients for the cutoff and resonance they were computed from: both channels and
+    // every sample of a settled control share them instead of recomputing the tangent.
+    struct Coefficients
+    {
+        float fc = -1.0f, r = -1.0f;
+        double b0 = 0.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    };
+    Coefficients coefficients;
     float nextOscillatorValue (float frequencyHz) noexcept;
 
     juce::SmoothedValue<float> cutoff, resonance, blend;

@@ -2,6 +2,7 @@
 
 #include "common/dsp/SampleRateScaling.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace reverb
@@ -24,6 +25,9 @@ constexpr float chaosDepthScale = 10.0f;
 // The feedback sum weighs each older line by a quarter of the next: y7/4 + y6/16 + ... + y0/65536.
 constexpr float lineWeightRatio = 0.25f;
 constexpr float feedbackSumGain = 0.5f;
+// After a rest the rings are silenced this far behind their write positions: past the longest line
+// (0.094 s) with full chaos modulation (0.011 s) and the pre-delay, with room for the time glide.
+constexpr float readableSeconds = 0.2f;
 // The low-pass corner stays below the Nyquist frequency at low sample rates.
 constexpr double highestLowPassFraction = 0.45;
 // Damping coefficients of every line output.
@@ -90,6 +94,7 @@ void ReverbEffect::prepare (double newSampleRate, int maximumBlockSize)
     feedbackSmoother.setCurrentAndTargetValue (0.1f);
 
     firstCall = true;
+    resting = false;
     setCoefficients (0.0f, 0.0f);
 }
 
@@ -143,6 +148,19 @@ void ReverbEffect::process (float* const* channels, int numChannels, int numSamp
 {
     if (numChannels < 1 || numSamples <= 0 || preDelay.size == 0)
         return;
+
+    // Amount settled at 0: every wet sample is multiplied by exactly 0, so the output is the input.
+    if (!firstCall && amountSmoother.getCurrentValue() == 0.0f && amountSmoother.getTargetValue() == 0.0f)
+    {
+        resting = true;
+        return;
+    }
+
+    if (resting)
+    {
+        clearReadableState();
+        resting = false;
+    }
 
     juce::ScopedNoDenormals noDenormals;
 
@@ -289,6 +307,36 @@ void ReverbEffect::process (float* const* channels, int numChannels, int numSamp
     feedbackSmoother = feedbackWork;
     amountSmoother = amountWork;
     firstCall = false;
+}
+
+void ReverbEffect::clearReadableState() noexcept
+{
+    const auto clearBehind = [this] (TimeContinuousDelay& ring)
+    {
+        const int span = juce::jmin (ring.size, (int) std::ceil (readableSeconds * sampleRate) + 4);
+        float* data = ring.leftBuffer.getWritePointer (0);
+        const int first = ring.writeIndex - span;
+
+        if (first >= 0)
+        {
+            std::fill (data + first, data + ring.writeIndex, 0.0f);
+        }
+        else
+        {
+            std::fill (data, data + ring.writeIndex, 0.0f);
+            std::fill (data + ring.size + first, data + ring.size, 0.0f);
+        }
+    };
+
+    clearBehind (preDelay);
+    for (auto& line : lines)
+        clearBehind (line);
+
+    inputMemory.fill (0.0f);
+    for (auto& d : damping)
+        d.y = 0.0f;
+    highPass.s1 = highPass.s2 = 0.0f;
+    lowPass.s1 = lowPass.s2 = 0.0f;
 }
 
 void ReverbEffect::reset() noexcept

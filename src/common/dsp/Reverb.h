@@ -64,8 +64,13 @@ public:
     void setChaos (float newChaos) noexcept { chaos = newChaos; }
 
     // In place; reads the first channel only, adds the even lines to it and the odd lines to the
-    // second channel when there is one.
+    // second channel when there is one. While the amount is settled at 0 the output is the input
+    // exactly and the network rests (costs nothing); when the amount rises again the network starts
+    // from silence, so nothing from before the rest comes back.
     void process (float* const* channels, int numChannels, int numSamples) noexcept;
+
+    // True while the network rests at amount 0 (the last process call did nothing).
+    bool isResting() const noexcept { return resting; }
 
     // Silences the network at once: lines, pre-delay, per-line memories and filter states.
     void reset() noexcept;
@@ -97,6 +102,10 @@ private:
     };
 
     float lineTime (int line, float lfoValue, float chaosValue) const noexcept;
+    // Silences what the network can still read: the stretch of each ring just behind its write
+    // position (the longest read delay plus a margin), the per-line memories and filter states.
+    // Far cheaper than clearing the six-second rings.
+    void clearReadableState() noexcept;
 
     TimeContinuousDelay preDelay;
     Biquad highPass, lowPass;
@@ -107,6 +116,7 @@ private:
     float sampleRate = 44100.0f;
     float timeFollowerStep = 0.001f; // per-sample glide of the line times (about 23 ms)
     bool firstCall = true;
+    bool resting = false;
     float rawFeedback = 0.1f;
     float modulationDepth = 0.6f;
     float rawAmount = 0.0f;

@@ -93,6 +93,25 @@ void ToneShelves::process (float* const* channels, int numChannels, int numSampl
 {
     numChannels = juce::jmin (numChannels, (int) channelStates.size());
 
+    // Both shelves settled at 0 dB with a unity compensation: each shelf's numerator then equals its
+    // denominator bit for bit, so once its memory has emptied it returns its input exactly; the
+    // input passes untouched. The memories start from silence when a shelf moves again (an identity
+    // filter's memory is empty anyway, so nothing jumps).
+    const auto settledAt = [] (const juce::SmoothedValue<float>& value, float target)
+    { return value.getCurrentValue() == target && value.getTargetValue() == target; };
+
+    if (settledAt (darkDb, 0.0f) && settledAt (brightDb, 0.0f) && settledAt (compensation, 1.0f))
+    {
+        resting = true;
+        return;
+    }
+
+    if (resting)
+    {
+        channelStates = {};
+        resting = false;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         // The shelf coefficients only change while their gains ramp.

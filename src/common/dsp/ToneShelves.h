@@ -74,6 +74,7 @@ private:
     // cos and sin of the two corner frequencies at the current sample rate.
     float lowCos = 1.0f, lowSin = 0.0f, highCos = 1.0f, highSin = 0.0f;
     std::array<ChannelState, 2> channelStates{};
+    bool resting = false; // the last block passed its input untouched (both shelves at 0 dB)
 
     // The shelves for the gains (dB) they were last worked out for; NaN = not yet.
     float lowShelfDb = std::numeric_limits<float>::quiet_NaN();
