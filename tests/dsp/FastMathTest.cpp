@@ -95,3 +95,21 @@ TEST (FastMath, TanStaysWithinItsErrorBoundUpToTheFilterCeiling)
     EXPECT_LT (worst, 1.0e-8) << "at " << worstAt;
     EXPECT_EQ (FastMath::tan (0.0), 0.0);
 }
+
+TEST (FastMath, PowNearStaysWithinItsErrorBoundAroundTheCentre)
+{
+    // Centres and exponents as the engine uses them (1.7) and at the ends of the stated range.
+    for (const double p : { 1.0, 1.5, 1.7, 2.0 })
+        for (const double centre : { 0.001, 0.3, 0.87 })
+        {
+            const double cp = std::pow (centre, p);
+            double worst = 0.0;
+            for (int i = -1000; i <= 1000; ++i)
+            {
+                const double e = FastMath::powNearLimit * i / 1000.0;
+                const double exact = std::pow (centre * (1.0 + e), p);
+                worst = std::max (worst, std::abs (FastMath::powNear (cp, e, p) - exact) / exact);
+            }
+            EXPECT_LT (worst, 6.0e-10) << "p " << p << " centre " << centre;
+        }
+}

@@ -11,6 +11,9 @@
 // tolerance. To write them anew after a deliberate change of sound:
 //
 //   VIREO_WRITE_REFERENCE_RENDERS=1 build/tests/VireoTests --gtest_filter='ReferenceRender*'
+//
+// VIREO_REFERENCE_REPORT=1 prints each patch's largest difference (one step of the file's 24 bits,
+// -126 dBFS, is what an unchanged sound shows).
 #include "synth/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +21,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 
 namespace
@@ -175,8 +179,17 @@ TEST (ReferenceRender, PatchesRenderAsStored)
                     worstAt = i;
                 }
             }
-            EXPECT_LT (worst, tolerance) << "channel " << c << ": " << juce::Decibels::gainToDecibels (worst)
-                                         << " dBFS at sample " << worstAt;
+            if (const char* report = std::getenv ("VIREO_REFERENCE_REPORT"); report != nullptr)
+                std::cout << name << " channel " << c << ": largest difference "
+                          << (worst > 0.0f
+                                  ? juce::String (juce::Decibels::gainToDecibels (worst, -300.0f), 1) +
+                                        " dBFS"
+                                  : juce::String ("none (identical)"))
+                          << " at " << worstAt << " (" << audio.getSample (c, worstAt) << " vs "
+                          << reference.getSample (c, worstAt) << ")" << std::endl;
+            EXPECT_LT (worst, tolerance)
+                << "channel " << c << ": " << juce::Decibels::gainToDecibels (worst, -300.0f)
+                << " dBFS at sample " << worstAt;
         }
     }
 }

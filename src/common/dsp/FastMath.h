@@ -46,4 +46,18 @@ public:
         const double q = ((3150.0 - 28.0 * z) * z - 62370.0) * z + 135135.0;
         return x * p / q;
     }
+
+    // Largest |e| powNear is accurate for (+-1.2 % around the centre).
+    static constexpr double powNearLimit = 0.012;
+
+    // x^p for x = c (1 + e) close to a centre c whose power cp = c^p is known: cp (1 + e)^p by the
+    // first four terms of the binomial series. For |e| <= powNearLimit and 1 <= p <= 2 the relative
+    // error is below 6e-10 (the size of the first term left out), far below a float's rounding; a library
+    // power per sample becomes four multiply-adds.
+    static double powNear (double cp, double e, double p) noexcept
+    {
+        const double c2 = p * (p - 1.0) / 2.0;
+        const double c3 = c2 * (p - 2.0) / 3.0;
+        return cp * (1.0 + e * (p + e * (c2 + e * c3)));
+    }
 };

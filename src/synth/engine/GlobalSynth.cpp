@@ -1,6 +1,7 @@
 #include "synth/engine/GlobalSynth.h"
 
 #include "common/dsp/DriveStage.h"
+#include "common/dsp/FastMath.h"
 #include "common/dsp/LFO.h"
 #include "common/dsp/Reverb.h"
 #include "common/dsp/SpeakerEmulation.h"
@@ -849,6 +850,11 @@ void GlobalSynth::computeModulation (int numSamples, bool firstBlockOfRun)
     const float fmAmountTarget = std::abs (load (params.fm) - 0.5f) * 2.0f;
     const float d = driftNormalised;
     const float driftScale = 1.0f - d;
+    // The drift depth below is (driftScale (0.87 + 0.01 x))^1.7 for the drift LFO's x in -1..1:
+    // within 1.15 % of its centre driftScale x 0.87, so it is worked out from the centre's power by
+    // FastMath::powNear (relative error below 6e-10) instead of a library power per sample.
+    const float driftCentre = driftScale * 0.87f;
+    const double driftCentrePower = driftScale == 0.0f ? 0.0 : std::pow ((double) driftCentre, 1.7);
 
     // Per-block factors of the pitch ratios.
     const float pitchFactor = std::exp2 (load (params.pitchBend) / 12.0f);
@@ -921,7 +927,9 @@ void GlobalSynth::computeModulation (int numSamples, bool firstBlockOfRun)
         driftLfoB->setFrequency ((r2 * driftJitter + 1.0f) * driftBaseHz);
         const float firstDrift = driftLfoA->nextSample();
         const float k =
-            driftScale == 0.0f ? 0.0f : std::pow (driftScale * (0.87f + 0.01f * firstDrift), 1.7f);
+            driftScale == 0.0f
+                ? 0.0f
+                : (float) FastMath::powNear (driftCentrePower, (0.01 / 0.87) * (double) firstDrift, 1.7);
         const float drift = driftLfoA->nextSample() * k / 24.0f;
         const float driftFactor = drift == 0.0f ? 1.0f : std::exp2 (drift);
 

@@ -33,9 +33,12 @@ public:
     static constexpr int numWaveforms = 7;
     static constexpr double halfPeriod = juce::MathConstants<double>::pi; // radians
     static constexpr double period = juce::MathConstants<double>::twoPi;  // radians
-    static constexpr double defaultFrequency = 440.0;                     // Hz
-    static constexpr double noiseLevel = 0.001;    // gain of the noise floor added to the waveforms
-    static constexpr double noiseWaveGain = 1.683; // gain of waveform 5 (noise) before the floor
+    // 1 / period: the per-sample code multiplies by it instead of dividing by the period (the
+    // results differ from the quotient by at most one unit in the last place, 1e-16 relative).
+    static constexpr double inversePeriod = 1.0 / period;
+    static constexpr double defaultFrequency = 440.0; // Hz
+    static constexpr double noiseLevel = 0.001;       // gain of the noise floor added to the waveforms
+    static constexpr double noiseWaveGain = 1.683;    // gain of waveform 5 (noise) before the floor
 
     // Process-wide sample rate (Hz) shared by every oscillator; the engine sets it before preparing
     // its voices. Increments computed before a change keep the old rate until recomputed.
@@ -56,6 +59,18 @@ public:
         frequency = newFrequencyHz;
         increment = incrementFor (frequency);
     }
+
+    // The same as setFrequency (f) with the rate's terms worked out once by the caller:
+    // incrementPerHz = period / mSampleRate (0 when the rate is not positive) and
+    // highestHz = mSampleRate / 2. No division: the voices call this four times per sample.
+    void setFrequency (double newFrequencyHz, double incrementPerHz, double highestHz) noexcept
+    {
+        frequency = newFrequencyHz;
+        increment = newFrequencyHz > 0.0 ? std::min (newFrequencyHz, highestHz) * incrementPerHz : 0.0;
+    }
+
+    // period / mSampleRate, or 0 when the rate is not positive (see the three-argument setFrequency).
+    static double incrementPerHz() noexcept { return mSampleRate > 0.0 ? period / mSampleRate : 0.0; }
 
     // Recomputes `increment` from the current `frequency` and mSampleRate (after a sample-rate change).
     void updateIncrement() noexcept;
@@ -80,7 +95,7 @@ public:
         if (!(mSampleRate > 0.0) || !(frequencyHz > 0.0))
             return 0.0;
 
-        return period * std::min (frequencyHz, mSampleRate * 0.5) / mSampleRate;
+        return std::min (frequencyHz, mSampleRate * 0.5) * incrementPerHz();
     }
 
     // Plain state, written directly by the voice where that is simpler than a setter.

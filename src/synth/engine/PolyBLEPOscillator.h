@@ -23,8 +23,8 @@ public:
     // The same as nextSample(), always inlined: the voices call it twice per sample.
     forcedinline double renderSample() noexcept
     {
-        const double t = phase / period;
-        const double dt = increment / period;
+        const double t = phase * inversePeriod;
+        const double dt = increment * inversePeriod;
         double out = 0.0;
 
         if (waveform == triangle)

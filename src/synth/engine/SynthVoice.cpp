@@ -69,7 +69,6 @@ SynthVoice::SynthVoice (std::atomic<float>* osc1WaveType, std::atomic<float>* os
 {
     fmModulator.setWaveform (Oscillator::sine);
     fmCarrier.setWaveform (Oscillator::sine);
-    voiceBuffer.setSize (1, 512); // replaced by prepare(); lets an unprepared voice render safely
 }
 
 void SynthVoice::prepare (double newSampleRate, int maximumBlockSize)
@@ -89,7 +88,7 @@ void SynthVoice::prepare (double newSampleRate, int maximumBlockSize)
     fmModulator.setWaveform (Oscillator::sine);
     fmCarrier.setWaveform (Oscillator::sine);
 
-    voiceBuffer.setSize (1, std::max (1, maximumBlockSize), false, true, false);
+    juce::ignoreUnused (maximumBlockSize); // the voice renders in runs of its own fixed size
     firstBlock = true;
 }
 
@@ -203,16 +202,36 @@ void SynthVoice::resetOscillatorPhases() noexcept
 
 void SynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
 {
-    if (!isVoiceActive() || numSamples <= 0 || outputBuffer.getNumChannels() < 1)
+    const int length = beginBlock (outputBuffer, startSample, numSamples);
+    if (length <= 0)
         return;
+
+    for (int done = 0; done < length;)
+    {
+        const int runLength = std::min (length - done, maxRunLength);
+        renderSources (startSample + done, runLength);
+        const auto lane = getFilterLane();
+        VoiceFilter::processLanes (&lane, 1, runLength);
+        finishRun (outputBuffer, startSample + done, runLength);
+        done += runLength;
+    }
+
+    endBlock();
+}
+
+int SynthVoice::beginBlock (const juce::AudioBuffer<float>& outputBuffer, int startSample,
+                            int numSamples) noexcept
+{
+    if (!isVoiceActive() || numSamples <= 0 || outputBuffer.getNumChannels() < 1)
+        return 0;
 
     // Never read past the modulation arrays or write past the output.
     if (modulation == nullptr || modulation->getNumChannels() < numModulationArrays || startSample < 0)
-        return;
+        return 0;
     numSamples = std::min ({ numSamples, modulation->getNumSamples() - startSample,
                              outputBuffer.getNumSamples() - startSample });
-    if (numSamples <= 0 || voiceBuffer.getNumSamples() <= 0)
-        return;
+    if (numSamples <= 0)
+        return 0;
 
     updateWaveforms();
     followModeChange();
@@ -226,13 +245,11 @@ void SynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int st
     envelope.setDecayTime (load (decayParam, (float) VoiceEnvelope::defaultDecaySeconds));
     envelope.setReleaseTime (load (releaseParam, (float) VoiceEnvelope::defaultReleaseSeconds));
 
-    for (int done = 0; done < numSamples;)
-    {
-        const int chunk = std::min (numSamples - done, voiceBuffer.getNumSamples());
-        renderChunk (outputBuffer, startSample + done, chunk);
-        done += chunk;
-    }
+    return numSamples;
+}
 
+void SynthVoice::endBlock() noexcept
+{
     firstBlock = false;
 
     if (envelope.isIdle())
@@ -242,8 +259,12 @@ void SynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int st
     }
 }
 
-void SynthVoice::renderChunk (juce::AudioBuffer<float>& outputBuffer, int startSample,
-                              int numSamples) noexcept
+VoiceFilter::Lane SynthVoice::getFilterLane() noexcept
+{
+    return { &filter, run.coefficients.data(), run.preFilter.data(), run.filtered.data() };
+}
+
+void SynthVoice::renderSources (int startSample, int numSamples) noexcept
 {
     std::array<const float*, numModulationArrays> m{};
     for (int row = 0; row < numModulationArrays; ++row)
@@ -252,10 +273,12 @@ void SynthVoice::renderChunk (juce::AudioBuffer<float>& outputBuffer, int startS
     const double glideSeconds = load (glideParam, 0.0f);
     const bool keyFollow = load (slopeParam, 0.0f) >= choiceOnThreshold;
     const double octave1 = load (osc1Octave, 1.0f);
-    auto* out = voiceBuffer.getWritePointer (0);
     double oscOneHz = 0.0;
-    // The waveform is chosen once per block, before any chunk.
+    // The waveform is chosen once per block, before any run.
     const bool pulseWidthUsed = osc1.waveform == Oscillator::variablePulse;
+    // The oscillators' rate terms, once per run instead of a division per oscillator and sample.
+    const double incrementPerHz = Oscillator::incrementPerHz();
+    const double highestHz = Oscillator::mSampleRate * 0.5;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -278,15 +301,16 @@ void SynthVoice::renderChunk (juce::AudioBuffer<float>& outputBuffer, int startS
         const double carrierRatio = modulatorHz < lowBandLimitHz   ? lowBandCarrierRatio
                                     : modulatorHz < midBandLimitHz ? midBandCarrierRatio
                                                                    : 0.0;
-        fmModulator.setFrequency (modulatorHz);
+        fmModulator.setFrequency (modulatorHz, incrementPerHz, highestHz);
         double fmLayer = 0.0;
 
         if (fmAmountNow != 0.0)
         {
-            const double modulatorOut = fmModulator.nextSample();
-            fmCarrier.setFrequency (carrierRatio * modulatorHz * (1.0 + fmAmountNow * modulatorOut));
+            const double modulatorOut = fmModulator.renderSample();
+            fmCarrier.setFrequency (carrierRatio * modulatorHz * (1.0 + fmAmountNow * modulatorOut),
+                                    incrementPerHz, highestHz);
             fmLayer =
-                (highFm ? highFmWeight : lowFmWeight) * fmAmountNow * fmLayerGain * fmCarrier.nextSample();
+                (highFm ? highFmWeight : lowFmWeight) * fmAmountNow * fmLayerGain * fmCarrier.renderSample();
         }
         else
         {
@@ -294,7 +318,7 @@ void SynthVoice::renderChunk (juce::AudioBuffer<float>& outputBuffer, int startS
             // carrier's pitch, so neither sine is computed. Both keep turning at their pitches so a
             // sweep back into FM finds them where they would have been.
             fmModulator.skipSample();
-            fmCarrier.setFrequency (carrierRatio * modulatorHz);
+            fmCarrier.setFrequency (carrierRatio * modulatorHz, incrementPerHz, highestHz);
             fmCarrier.skipSample();
         }
 
@@ -306,25 +330,40 @@ void SynthVoice::renderChunk (juce::AudioBuffer<float>& outputBuffer, int startS
                 oscOneHz >= pulseWidthReferenceHz ? pulseWidthReferenceHz / oscOneHz : 1.0;
             osc1.setPulseWidth ((float) (m[pulseWidthBase][i] * widthScale));
         }
-        osc1.setFrequency (oscOneHz);
-        osc2.setFrequency (oscTwoHz);
+        osc1.setFrequency (oscOneHz, incrementPerHz, highestHz);
+        osc2.setFrequency (oscTwoHz, incrementPerHz, highestHz);
         const double a1 = oscillatorGain * osc1.renderSample();
         const double a2 = oscillatorGain * osc2.renderSample();
 
         const double mix = m[oscMix][i];
-        const double pre = fmLayer + m[mixCompensation][i] * (mix * a1 + (1.0 - mix) * a2);
+        run.preFilter[(size_t) i] = fmLayer + m[mixCompensation][i] * (mix * a1 + (1.0 - mix) * a2);
 
+        // The filter's own loop runs later (processLanes); its coefficients and the whistle follow
+        // the cutoff here.
         filter.updateCutoff (m[cutoffHz][i], envelopeAmount, keyFollow, target);
-        const double filtered = filter.processSample (pre, m[resonance][i]);
-        const double sine = filter.nextSelfOscillationSample();
-
-        const double voiceOut = (m[filteredWeight][i] * filtered + m[sineWeight][i] * sine) *
-                                oscData.levelSmoother.getNextValue() * level;
-        out[i] = (float) outputFilter.processSample (voiceOut);
+        run.coefficients[(size_t) i] = filter.coefficientsFor (m[resonance][i]);
+        run.sine[(size_t) i] = filter.nextSelfOscillationSample();
+        run.noteLevel[(size_t) i] = oscData.levelSmoother.getNextValue();
+        run.envelopeLevel[(size_t) i] = level;
     }
 
     displayFrequency.store (oscOneHz * displayFrequencyScale, std::memory_order_relaxed);
-    outputBuffer.addFrom (0, startSample, voiceBuffer, 0, 0, numSamples, outputGain);
+}
+
+void SynthVoice::finishRun (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) noexcept
+{
+    const float* filteredWeights = modulation->getReadPointer (filteredWeight, startSample);
+    const float* sineWeights = modulation->getReadPointer (sineWeight, startSample);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto k = (size_t) i;
+        const double voiceOut = (filteredWeights[i] * run.filtered[k] + sineWeights[i] * run.sine[k]) *
+                                run.noteLevel[k] * run.envelopeLevel[k];
+        run.output[k] = (float) outputFilter.processSample (voiceOut);
+    }
+
+    outputBuffer.addFrom (0, startSample, run.output.data(), numSamples, outputGain);
 }
 
 void SynthVoice::setNoiseSeed (juce::int64 seed) noexcept

@@ -10,6 +10,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <atomic>
 
 // One voice of the synthesizer: two band-limited oscillators cross-faded, a sine FM layer, the
@@ -95,6 +96,25 @@ public:
     void renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) override;
     using juce::SynthesiserVoice::renderNextBlock;
 
+    //==============================================================================================
+    // renderNextBlock in its steps, so the synthesiser can run the filters of several voices side by
+    // side (the result is the same, sample for sample):
+    //   n = beginBlock (...); then for each run of up to maxRunLength samples: renderSources,
+    //   VoiceFilter::processLanes over the voices' getFilterLane(), finishRun; finally endBlock().
+
+    // Samples per run.
+    static constexpr int maxRunLength = 128;
+    // Per-block set-up; returns how many samples to render (0: the voice is silent or cannot render).
+    int beginBlock (const juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) noexcept;
+    // Oscillators, envelope, pitch and the filter's coefficients for a run (up to maxRunLength).
+    void renderSources (int startSample, int numSamples) noexcept;
+    // The run's filter input, coefficients and output, for VoiceFilter::processLanes.
+    VoiceFilter::Lane getFilterLane() noexcept;
+    // Levels and output stage of the filtered run; adds it, times 6, to channel 0 of the output.
+    void finishRun (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) noexcept;
+    // After the last run: frees the voice when its envelope has finished.
+    void endBlock() noexcept;
+
     // Osc 1 frequency x 0.5 in Hz (220 before any note): what the scope tunes its picture to.
     double getDisplayFrequency() const noexcept { return displayFrequency.load (std::memory_order_relaxed); }
 
@@ -118,8 +138,6 @@ private:
     void releaseEnvelope() noexcept;
     // Starts the (re)triggered note's pitch and attack.
     void triggerNote (int soundingNote, float velocity) noexcept;
-    // Renders up to the voice buffer's length.
-    void renderChunk (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) noexcept;
     // Empties the held-note stack when polyMode has changed since the voice last looked.
     void followModeChange() noexcept;
     void updateWaveforms() noexcept;
@@ -145,7 +163,15 @@ private:
     VoiceFilter filter;
     DcBlockLowPass<double> outputFilter;
     HeldNoteStack heldNotes;
-    juce::AudioBuffer<float> voiceBuffer;
+
+    // One run between the steps of rendering.
+    struct Run
+    {
+        std::array<double, maxRunLength> preFilter{}, filtered{}, sine{}, envelopeLevel{};
+        std::array<VoiceFilter::Coefficients, maxRunLength> coefficients{};
+        std::array<float, maxRunLength> noteLevel{}, output{};
+    };
+    Run run;
 
     double sampleRate = 44100.0;
     bool lastPolyMode = true;

@@ -15,7 +15,53 @@ void VireoSynthesiser::addSynthVoice (SynthVoice* voice)
     const juce::ScopedLock sl (lock);
     synthVoices.push_back (voice);
     stealCandidates.reserve (synthVoices.size());
+    renderingVoices.reserve (synthVoices.size());
+    filterLanes.reserve (synthVoices.size());
     addVoice (voice);
+}
+
+void VireoSynthesiser::renderVoices (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples)
+{
+    // Every voice reads the same modulation arrays and writes the same output, so all that render
+    // get the same length.
+    renderingVoices.clear();
+    int length = 0;
+
+    for (auto* voice : synthVoices)
+    {
+        const int n = voice->beginBlock (outputAudio, startSample, numSamples);
+        if (n <= 0)
+            continue;
+        if (!renderingVoices.empty() && n != length)
+        {
+            voice->renderNextBlock (outputAudio, startSample, numSamples); // cannot happen; kept safe
+            continue;
+        }
+        length = n;
+        renderingVoices.push_back (voice);
+    }
+
+    for (int done = 0; done < length;)
+    {
+        const int run = std::min (length - done, SynthVoice::maxRunLength);
+
+        filterLanes.clear();
+        for (auto* voice : renderingVoices)
+        {
+            voice->renderSources (startSample + done, run);
+            filterLanes.push_back (voice->getFilterLane());
+        }
+
+        VoiceFilter::processLanes (filterLanes.data(), (int) filterLanes.size(), run);
+
+        for (auto* voice : renderingVoices)
+            voice->finishRun (outputAudio, startSample + done, run);
+
+        done += run;
+    }
+
+    for (auto* voice : renderingVoices)
+        voice->endBlock();
 }
 
 void VireoSynthesiser::noteOn (int midiChannel, int midiNoteNumber, float velocity)

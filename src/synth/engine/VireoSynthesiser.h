@@ -1,5 +1,7 @@
 #pragma once
 
+#include "synth/engine/VoiceFilter.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
@@ -44,11 +46,18 @@ public:
     juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int midiChannel,
                                               int midiNoteNumber) const override;
 
+    // Renders the sounding voices together: each voice's sources, then the voices' filters side by
+    // side, then each voice's output stage, run by run. The same samples as voice after voice.
+    void renderVoices (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples) override;
+    using juce::Synthesiser::renderVoices;
+
     // The framework's recursive lock around note dispatch and rendering.
     const juce::CriticalSection& getLock() const noexcept { return lock; }
 
 private:
     std::vector<SynthVoice*> synthVoices;
+    std::vector<SynthVoice*> renderingVoices;                     // capacity for every voice, kept
+    std::vector<VoiceFilter::Lane> filterLanes;                   // capacity for every voice, kept
     mutable std::vector<juce::SynthesiserVoice*> stealCandidates; // capacity for every voice, kept
     uint32_t sustainedChannels = 0; // bit n set while the sustain pedal of channel n is down
 

@@ -51,10 +51,10 @@ void VoiceFilter::updateCoefficients (double damping) noexcept
     const double g = prewarpedGain;
     const double g2 = g * g;
     const double a = 1.0 + damping * g + g2;
-    b0 = g2 / a;
-    b1 = 2.0 * b0;
-    a1 = 2.0 * (g2 - 1.0) / a;
-    a2 = (1.0 - damping * g + g2) / a;
+    coefficients.b0 = g2 / a;
+    coefficients.b1 = 2.0 * coefficients.b0;
+    coefficients.a1 = 2.0 * (g2 - 1.0) / a;
+    coefficients.a2 = (1.0 - damping * g + g2) / a;
 
     coefficientDamping = damping;
     coefficientsValid = true;

@@ -69,8 +69,25 @@ public:
         return cutoff;
     }
 
-    // Filters one sample at the stored cutoff; resonance 0..1 (1 = damping at its floor).
-    double processSample (double input, double resonance) noexcept
+    // The section coefficients of one sample.
+    struct Coefficients
+    {
+        double b0 = 0.0, b1 = 0.0, a1 = 0.0, a2 = 0.0;
+    };
+
+    // Per-sample coefficients and inputs of a run of samples, filled by the voice and then filtered
+    // by processLanes (several voices side by side).
+    struct Lane
+    {
+        VoiceFilter* filter = nullptr;
+        const Coefficients* coefficients = nullptr; // one set per sample
+        const double* input = nullptr;
+        double* output = nullptr;
+    };
+
+    // The coefficients for the stored cutoff and a resonance 0..1 (1 = damping at its floor),
+    // recomputed only when either has changed.
+    const Coefficients& coefficientsFor (double resonance) noexcept
     {
         double damping = 2.0 * (1.0 - resonance);
         if (!(damping > minimumDamping))
@@ -79,21 +96,35 @@ public:
         if (!coefficientsValid || damping != coefficientDamping)
             updateCoefficients (damping);
 
-        const double y1 = b0 * input + first.s1;
-        first.s1 = b1 * input - a1 * y1 + first.s2;
-        first.s2 = b0 * input - a2 * y1;
+        return coefficients;
+    }
 
-        // The second section saturates inside its own loop: resonance rings up to tanh's ceiling.
-        // (The rational tanh is within 2e-6 of the library's; see FastMath.)
-        const double v = b0 * y1 + second.s1;
-        // (Above 44.1 kHz the lighter bend is held inside -1..1 like the full one.)
-        const double y2 = saturationWeight == 1.0
-                              ? FastMath::tanh (v)
-                              : juce::jlimit (-1.0, 1.0, v + saturationWeight * (FastMath::tanh (v) - v));
-        second.s1 = b1 * y1 - a1 * y2 + second.s2;
-        second.s2 = b0 * y1 - a2 * y2;
+    // Filters one sample at the stored cutoff; resonance 0..1 (1 = damping at its floor).
+    double processSample (double input, double resonance) noexcept
+    {
+        const auto c = coefficientsFor (resonance);
+        return filterSample (input, c, first, second, saturationWeight);
+    }
 
-        return y2;
+    // Filters numSamples of each lane (the lanes' filters must differ), lane by lane within each
+    // sample: the lanes' feedback loops are independent, so the processor overlaps them instead of
+    // waiting on one loop at a time. Each lane gives exactly what processSample would.
+    static void processLanes (const Lane* lanes, int numLanes, int numSamples) noexcept
+    {
+        while (numLanes >= 4)
+        {
+            processLaneGroup<4> (lanes, numSamples);
+            lanes += 4;
+            numLanes -= 4;
+        }
+        if (numLanes >= 2)
+        {
+            processLaneGroup<2> (lanes, numSamples);
+            lanes += 2;
+            numLanes -= 2;
+        }
+        if (numLanes == 1)
+            processLaneGroup<1> (lanes, numSamples);
     }
 
     // Next sample (-1..1) of the sine at the stored cutoff frequency.
@@ -128,6 +159,57 @@ private:
         double s1 = 0.0, s2 = 0.0; // transposed direct form II state
     };
 
+    // One sample through both sections; weight is the saturation weight.
+    static double filterSample (double input, const Coefficients& c, Section& one, Section& two,
+                                double weight) noexcept
+    {
+        const double y1 = c.b0 * input + one.s1;
+        one.s1 = c.b1 * input - c.a1 * y1 + one.s2;
+        one.s2 = c.b0 * input - c.a2 * y1;
+
+        // The second section saturates inside its own loop: resonance rings up to tanh's ceiling.
+        // (The rational tanh is within 2e-6 of the library's; see FastMath.)
+        const double v = c.b0 * y1 + two.s1;
+        // (Above 44.1 kHz the lighter bend is held inside -1..1 like the full one.)
+        const double y2 = weight == 1.0 ? FastMath::tanh (v)
+                                        : juce::jlimit (-1.0, 1.0, v + weight * (FastMath::tanh (v) - v));
+        two.s1 = c.b1 * y1 - c.a1 * y2 + two.s2;
+        two.s2 = c.b0 * y1 - c.a2 * y2;
+
+        return y2;
+    }
+
+    template <size_t numLanes>
+    static void processLaneGroup (const Lane* lanes, int numSamples) noexcept
+    {
+        // Everything the loop reads travels in locals, so the compiler keeps it in registers
+        // instead of reloading it after every store to an output.
+        Section one[numLanes], two[numLanes];
+        const Coefficients* coefficients[numLanes];
+        const double* input[numLanes];
+        double* output[numLanes];
+        double weight[numLanes];
+        for (size_t k = 0; k < numLanes; ++k)
+        {
+            one[k] = lanes[k].filter->first;
+            two[k] = lanes[k].filter->second;
+            coefficients[k] = lanes[k].coefficients;
+            input[k] = lanes[k].input;
+            output[k] = lanes[k].output;
+            weight[k] = lanes[k].filter->saturationWeight;
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+            for (size_t k = 0; k < numLanes; ++k)
+                output[k][i] = filterSample (input[k][i], coefficients[k][i], one[k], two[k], weight[k]);
+
+        for (size_t k = 0; k < numLanes; ++k)
+        {
+            lanes[k].filter->first = one[k];
+            lanes[k].filter->second = two[k];
+        }
+    }
+
     // Stores a new cutoff (Hz) and what follows from it alone: the prewarped gain and the sine's
     // table increment. The section coefficients are redone at the next sample.
     void setCutoff (double hz) noexcept;
@@ -156,5 +238,5 @@ private:
     double sineIncrement = 0.0; // table points per sample at the cutoff
     bool coefficientsValid = false;
     double coefficientDamping = 0.0;
-    double b0 = 0.0, b1 = 0.0, a1 = 0.0, a2 = 0.0;
+    Coefficients coefficients;
 };
