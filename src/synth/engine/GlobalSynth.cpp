@@ -674,6 +674,10 @@ void GlobalSynth::followSilence (const juce::AudioBuffer<float>& buffer, int num
 {
     bool silent = !anyVoiceActive();
 
+    // A key that was heard just now may still hold the pump down: its silence counts too.
+    if (sidechainOn == 1)
+        silent = silent && sidechainBuffer.getMagnitude (0, 0, numSamples) < silenceLevel;
+
     for (int c = 0; c < juce::jmin (2, buffer.getNumChannels()) && silent; ++c)
         silent = buffer.getMagnitude (c, 0, numSamples) < silenceLevel;
 

@@ -241,7 +241,7 @@ private:
                   int numSamples) const noexcept;
     // Silence out; only the clocks that must stay in time with the host move on.
     void renderIdle (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
-    // Counts the samples of output silence after a rendered block (resets on sound or a voice).
+    // Counts the samples of silence after a rendered block (resets on sound, a key or a voice).
     void followSilence (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     // How long the output must have been silent before blocks are skipped: long enough that nothing
     // still travelling through the echo can come out later.
@@ -283,7 +283,8 @@ private:
     float batteryLevel = 0.0f;
     float driftNormalised = 1.0f;
     float lastVolumeDb = 0.0f;
-    // Samples of output silence (below -120 dBFS, no voice sounding) up to the last block; capped.
+    // Samples of silence (output and, when in use, the sidechain key below -120 dBFS, no voice
+    // sounding) up to the last block; capped.
     int silentSamples = 0;
     bool idle = false;
     bool idleAllowed = true;

@@ -602,7 +602,9 @@ TEST (GlobalSynthIdle, ASidechainKeyWakesTheEngineAndSilenceDoesNot)
         float keyLevel;
         bool idleAfter;
     };
-    const Case cases[] = { { "silent key", 0.0f, true }, { "key at -60 dBFS", 0.001f, false } };
+    const Case cases[] = { { "silent key", 0.0f, true },
+                           { "key at -60 dBFS", 0.001f, false },
+                           { "silence just after a key", 0.0f, false } };
 
     for (const auto& c : cases)
     {
