@@ -3,8 +3,8 @@
 //   build/benchmarks/VireoFXStripBenchmarks
 //
 // Neutral: every control at its default (nothing audible but the output level); AllOn: every effect
-// at a clearly audible setting; Idle: every effect on, silent input after the tails have died below
-// -120 dBFS. The input is noise at -6 dBFS (silence in the idle case), 512-sample blocks. Counters:
+// at a clearly audible setting; Dry: every effect on but the mix at dry (as when bypassed); Idle:
+// every effect on, silent input after the tails have died below -120 dBFS. The input is noise at -6 dBFS (silence in the idle case), 512-sample blocks. Counters:
 //   realtime_x      seconds of audio processed per second of CPU time
 //   cpu_per_audio_s CPU seconds spent per second of audio
 //   tail_s          (idle case) seconds of audio it took the tails to fall below -120 dBFS
@@ -28,6 +28,7 @@ enum class Setting
 {
     neutral,
     allOn,
+    dry,
     idle
 };
 
@@ -63,6 +64,8 @@ void runStrip (benchmark::State& state, Setting setting)
     processor->prepareToPlay (sampleRate, blockSize);
     if (setting != Setting::neutral)
         switchEverythingOn (*processor);
+    if (setting == Setting::dry)
+        setPlain (*processor, Global::mixParamID, 0.0f);
 
     // One second of stereo noise at -6 dBFS, made once (silence when idle).
     std::vector<std::vector<float>> source (2, std::vector<float> ((size_t) samplesPerIteration, 0.0f));
@@ -131,6 +134,7 @@ void runStrip (benchmark::State& state, Setting setting)
 
 BENCHMARK_CAPTURE (runStrip, FXStrip_Neutral_48k_512, Setting::neutral)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (runStrip, FXStrip_AllOn_48k_512, Setting::allOn)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (runStrip, FXStrip_DryMix_AllOn_48k_512, Setting::dry)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (runStrip, FXStrip_Idle_AllOn_48k_512, Setting::idle)->Unit (benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

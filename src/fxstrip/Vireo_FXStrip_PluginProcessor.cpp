@@ -212,6 +212,7 @@ void VireoFXStripAudioProcessor::prepareToPlay (double sampleRate, int samplesPe
     hiLowCut.prepare (spec);
 
     preparedBlockSize = maxBlock;
+    chainResting = false;
     silentSamples = 0;
     idle = false;
 }
@@ -307,6 +308,25 @@ void VireoFXStripAudioProcessor::processChunk (float* const* channels, int numCh
     };
 
     mixer.setWetMixProportion (juce::jlimit (0.0f, 1.0f, mix.load()));
+
+    // Mix settled at dry (also the bypass): the chain's output would be weighted by exactly 0 and the
+    // dry signal by 1, so the input passes as it is and the chain does not run. When the mix rises
+    // again the chain starts from silence, so nothing from before the rest comes back.
+    auto& wetGain = mixer.getWetGain();
+    const bool dryOnly = wetGain.getCurrentValue() == 0.0f && wetGain.getTargetValue() == 0.0f &&
+                         mixer.getDryGain().getCurrentValue() == 1.0f && speakerUnit.getLatencySamples() == 0;
+    if (dryOnly)
+    {
+        chainResting = true;
+        return;
+    }
+
+    if (chainResting)
+    {
+        restartChain();
+        chainResting = false;
+    }
+
     mixer.pushDrySamples (block);
 
     hiLowCut.process (channels, numChannels, numSamples);
@@ -339,6 +359,18 @@ void VireoFXStripAudioProcessor::processChunk (float* const* channels, int numCh
 
     mixer.mixWetSamples (block);
     settle (mixer);
+}
+
+void VireoFXStripAudioProcessor::restartChain() noexcept
+{
+    hiLowCut.reset();
+    drive.reset();
+    lowpass.reset();
+    shelves.reset();
+    speakerUnit.reset();
+    delay->reset();
+    reverbUnit.clearReadableState();
+    chorus->reset();
 }
 
 void VireoFXStripAudioProcessor::settleControls() noexcept

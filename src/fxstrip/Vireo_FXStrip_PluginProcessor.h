@@ -157,6 +157,8 @@ private:
 
     // Steps 4 to 14 of the chain on at most preparedBlockSize samples.
     void processChunk (float* const* channels, int numChannels, int numSamples) noexcept;
+    // Silences every unit's memory after the chain has rested (cheap enough for the audio thread).
+    void restartChain() noexcept;
     // Starts every smoothed control at its current setting (no ramps towards it).
     void settleControls() noexcept;
     void updateDelayTime() noexcept;
@@ -194,6 +196,8 @@ private:
     HiLowCut hiLowCut;
 
     int preparedBlockSize = 0;
+    // The last chunk was passed dry without running the chain (mix settled at 0).
+    bool chainResting = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VireoFXStripAudioProcessor)
 };

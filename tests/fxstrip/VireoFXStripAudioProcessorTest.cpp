@@ -850,3 +850,40 @@ TEST (VireoFXStripAudioProcessorTest, SilenceAfterTheTailsIsSkippedAndTheNextInp
     EXPECT_NEAR (20.0 * std::log10 (windowRms (woken[0], 0.0, 0.2)),
                  20.0 * std::log10 (windowRms (reference[0], 0.0, 0.2)), 1.0);
 }
+
+// Mix at dry (the bypass too) passes the input as it is without running the chain; turned back up,
+// the chain starts from silence: no reverb or echo from before the rest, and no allocation.
+TEST (VireoFXStripAudioProcessorTest, DryMixSkipsTheChainAndItRestartsWithoutAnOldTail)
+{
+    VireoFXStripAudioProcessor proc;
+    switchEverythingOn (proc);
+    setParam (proc, "VOL", 0.0f);
+    prepare (proc);
+
+    const int half = secondsToSamples (0.5);
+    render (proc, { testhelpers::makeNoise (half, 0.5f, 31), testhelpers::makeNoise (half, 0.5f, 32) });
+
+    // Dry: once the mix has ramped down the output is the input, sample for sample.
+    setParam (proc, "MIX", 0.0f);
+    const Channels input{ testhelpers::makeNoise (half, 0.5f, 33), testhelpers::makeNoise (half, 0.5f, 34) };
+    const auto dry = render (proc, input);
+    for (size_t ch = 0; ch < 2; ++ch)
+        for (int i = secondsToSamples (0.2); i < half; ++i)
+            ASSERT_EQ (dry[ch][(size_t) i], input[ch][(size_t) i]) << "channel " << ch << " sample " << i;
+
+    // Wet again on silence: nothing comes out.
+    setParam (proc, "MIX", 1.0f);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    float peak = 0.0f;
+    AllocationCounter counter;
+    for (int at = 0; at < half; at += blockSize)
+    {
+        buffer.clear();
+        proc.processBlock (buffer, midi);
+        peak =
+            std::max ({ peak, buffer.getMagnitude (0, 0, blockSize), buffer.getMagnitude (1, 0, blockSize) });
+    }
+    EXPECT_EQ (counter.getCount(), 0);
+    EXPECT_EQ (peak, 0.0f);
+}

@@ -75,6 +75,11 @@ public:
     // Silences the network at once: lines, pre-delay, per-line memories and filter states.
     void reset() noexcept;
 
+    // The same silence for what follows, far cheaper than reset(): only the stretch of each ring
+    // the network can still read (just behind its write position: the longest read delay plus a
+    // margin) is cleared, with the per-line memories and filter states. Audio thread.
+    void clearReadableState() noexcept;
+
     // The feedback computed by the last setCoefficients call.
     float getFeedback() const noexcept { return rawFeedback; }
     // The read delay of a line's last processed sample, in samples.
@@ -102,10 +107,6 @@ private:
     };
 
     float lineTime (int line, float lfoValue, float chaosValue) const noexcept;
-    // Silences what the network can still read: the stretch of each ring just behind its write
-    // position (the longest read delay plus a margin), the per-line memories and filter states.
-    // Far cheaper than clearing the six-second rings.
-    void clearReadableState() noexcept;
 
     TimeContinuousDelay preDelay;
     Biquad highPass, lowPass;
