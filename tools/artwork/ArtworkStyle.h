@@ -70,12 +70,16 @@ static constexpr int knobSize = 170;
 static constexpr float knobBodyRadius = 66.0f; // inside the 170 px image
 static constexpr int vignetteWidth = 354, vignetteHeight = 256;
 
-// Text sizes, as cap heights in design pixels.
-static constexpr float labelCap = 18.0f;   // control names
-static constexpr float stateCap = 16.0f;   // switch positions, small toggles
-static constexpr float scaleCap = 13.0f;   // scale figures beside the faders
-static constexpr float signCap = 16.0f;    // the + and - ends of the centred scales
-static constexpr float noteCap = 12.0f;    // note values of the synced scales
+// Text sizes in design pixels. The text helper sets them as the font's full height (ascent to
+// descent); the typeface's capitals are 0.53 of that, so 24 draws capitals 12.6 px high. At the
+// smallest window (0.385 of the design size) 24 keeps text near 9 screen pixels: names and scale
+// figures have it; states, note values and the sync toggle are as large as their room allows.
+static constexpr float labelCap = 24.0f;   // control names
+static constexpr float stateCap = 22.0f;   // switch positions, small toggles
+static constexpr float scaleCap = 24.0f;   // scale figures beside the faders
+static constexpr float signCap = 24.0f;    // the + and - ends of the centred scales
+static constexpr float noteCap = 18.0f;    // note values of the synced scales
+static constexpr float toggleCap = 18.0f;  // the name inside the LFO sync toggle, which is no wider
 static constexpr float sectionCap = 21.0f; // section names (heavier weight)
 static constexpr float sectionTracking = 0.14f;
 static constexpr float labelTracking = 0.03f;

@@ -575,8 +575,8 @@ SvgDocument labelDocument (bool lfoSync, bool delaySync, bool attackSync)
         const auto& sw = switchSpot ("SYNCLFO");
         const auto area = Rectangle<float> ((float) sw.x, (float) sw.y, (float) sw.w, (float) sw.h);
         const float baseline = nameBaseline (bottom);
-        addLight (svg, { area.getX() + 9.0f, baseline - S::labelCap * 0.5f }, lfoSync);
-        svg.addText (textPath ("SYNC", S::labelCap, area.getX() + 20.0f, baseline, Align::left),
+        addLight (svg, { area.getX() + 9.0f, baseline - S::toggleCap * 0.5f }, lfoSync);
+        svg.addText (textPath ("SYNC", S::toggleCap, area.getX() + 20.0f, baseline, Align::left),
                      lfoSync ? white : Colour (S::inactiveGrey));
     }
     {
@@ -1682,8 +1682,10 @@ int reportClashes (const juce::String& document, const SvgDocument& svg)
     return clashes;
 }
 
-void writeAll (const juce::File& images)
+// Returns the number of places where text meets text or a control.
+int writeAll (const juce::File& images)
 {
+    int clashes = 0;
     images.createDirectory();
     for (int t = 0; t < S::numThemes; ++t)
     {
@@ -1700,7 +1702,7 @@ void writeAll (const juce::File& images)
             for (int s = 0; s < 2; ++s)
             {
                 const auto doc = labelDocument (l, d, s);
-                reportClashes (labelFileName (l, d, s), doc);
+                clashes += reportClashes (labelFileName (l, d, s), doc);
                 writeSvg (images.getChildFile (labelFileName (l, d, s)), doc);
             }
     writeSvg (images.getChildFile ("range_overlay.svg"), rangeOverlay());
@@ -1718,6 +1720,7 @@ void writeAll (const juce::File& images)
     writeSvg (images.getChildFile ("icon_midicc.svg"), iconMidiCC());
     writeSvg (images.getChildFile ("icon_regen_idle.svg"), iconRegen (false));
     writeSvg (images.getChildFile ("icon_regen_busy.svg"), iconRegen (true));
+    return clashes;
 }
 } // namespace
 
@@ -1733,7 +1736,8 @@ int main (int argc, char** argv)
     checkContrast();
     loadTypefaces (root);
     const auto images = root.getChildFile ("resources/images");
-    writeAll (images);
+    if (writeAll (images) > 0)
+        fail ("text meets text or a control in the synthesizer's art");
     // The effect strip's pictures, drawn with the same helpers.
     FxStripArtwork::Tools fx;
     fx.text = [] (const juce::String& text, float cap, float x, float baseline, int align, bool heavy,
