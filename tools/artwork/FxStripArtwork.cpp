@@ -22,8 +22,8 @@ const S::Theme& theme = S::themes[0];
 const Colour white{ 0xffffffff };
 const Colour black{ 0xff000000 };
 
-// Text sizes (cap heights, design pixels). The smallest window is drawn at half size, so every text
-// keeps a font height of at least 18 design pixels.
+// Text sizes in design pixels, as the font's full height (capitals take 0.53 of it). The smallest
+// window is drawn at half size.
 constexpr float labelCap = 15.0f;
 constexpr float stateCap = 14.0f;
 constexpr float scaleCap = 13.0f;

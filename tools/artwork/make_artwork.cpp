@@ -45,7 +45,6 @@ const Colour black{ 0xff000000 };
 struct Typefaces
 {
     juce::Typeface::Ptr regular, heavy;
-    float capPerHeight = 0.5f; // cap height of a font of height 1
 };
 
 Typefaces typefaces;
@@ -64,10 +63,6 @@ void loadTypefaces (const juce::File& root)
     };
     typefaces.regular = load ("Manrope-Regular.ttf");
     typefaces.heavy = load ("Manrope-SemiBold.ttf");
-
-    juce::GlyphArrangement g;
-    g.addLineOfText (juce::Font (typefaces.regular).withHeight (100.0f), "H", 0.0f, 0.0f);
-    typefaces.capPerHeight = g.getBoundingBox (0, 1, false).getHeight() / 100.0f;
 }
 
 enum class Weight
@@ -83,14 +78,15 @@ enum class Align
     right
 };
 
-// A line of text as a path, its baseline at y, aligned on x; "cap" is the cap height in pixels.
+// A line of text as a path, its baseline at y, aligned on x. "cap" is the text size in pixels: the
+// font's full height, ascent to descent, of which the capitals take 0.53 (see ArtworkStyle).
 // horizontalScale < 1 condenses figures that must fit narrow scale columns.
 Path textPath (const juce::String& text, float cap, float x, float baseline, Align align,
                Weight weight = Weight::regular, float tracking = S::labelTracking,
                float horizontalScale = 1.0f)
 {
     auto font = juce::Font (weight == Weight::heavy ? typefaces.heavy : typefaces.regular)
-                    .withHeight (cap / typefaces.capPerHeight)
+                    .withHeight (cap)
                     .withExtraKerningFactor (tracking);
     font.setHorizontalScale (horizontalScale);
     juce::GlyphArrangement g;
