@@ -96,17 +96,16 @@ void SpeakerEmulation::prepare (double sampleRate, int maximumBlockSize, int num
     chosen = chooseImpulseResponse (variant, sampleRate);
     const auto file = getEmbeddedFile (chosen);
     if (file.data != nullptr)
-    {
-        convolution.loadImpulseResponse (file.data, file.size, juce::dsp::Convolution::Stereo::no,
-                                         juce::dsp::Convolution::Trim::no, impulseResponseSamples,
-                                         juce::dsp::Convolution::Normalise::yes);
-        convolution.reset();
-    }
-    convolution.prepare (setup);
+        responseLoader.loadImpulseResponse (file.data, file.size, juce::dsp::Convolution::Stereo::no,
+                                            juce::dsp::Convolution::Trim::no, impulseResponseSamples,
+                                            juce::dsp::Convolution::Normalise::yes);
+    responseLoader.prepare (setup);
+    captureImpulse (sampleRate, (int) setup.maximumBlockSize);
+    cabinet.prepare (impulse.data(), (int) impulse.size(), (int) setup.maximumBlockSize);
 
     mixer.prepare (setup);
     settleMixer();
-    mixer.setWetLatency ((float) convolution.getLatency());
+    mixer.setWetLatency ((float) getLatencySamples());
 
     // The convolution scales its response to a fixed energy at the rate it runs at, and the same
     // response holds more samples (more energy) at higher rates: without this its level would
@@ -127,6 +126,31 @@ void SpeakerEmulation::prepare (double sampleRate, int maximumBlockSize, int num
     prepared = true;
 }
 
+void SpeakerEmulation::captureImpulse (double sampleRate, int maximumBlockSize)
+{
+    // The loader stretches the response by the rate ratio; the lowest embedded rate is 44.1 kHz.
+    const int length =
+        (int) std::ceil ((double) impulseResponseSamples * juce::jmax (1.0, sampleRate / 44100.0)) + 64;
+    juce::AudioBuffer<float> reply (1, length);
+    reply.clear();
+    reply.setSample (0, 0, 1.0f);
+    responseLoader.reset();
+    for (int start = 0; start < length; start += maximumBlockSize)
+    {
+        auto block = juce::dsp::AudioBlock<float> (reply).getSubBlock (
+            (size_t) start, (size_t) juce::jmin (maximumBlockSize, length - start));
+        responseLoader.process (juce::dsp::ProcessContextReplacing<float> (block));
+    }
+    responseLoader.reset();
+
+    // Past the response the reply holds only the loader's rounding noise.
+    const float* samples = reply.getReadPointer (0);
+    int used = length;
+    while (used > 1 && std::abs (samples[used - 1]) < 1.0e-9f)
+        --used;
+    impulse.assign (samples, samples + used);
+}
+
 void SpeakerEmulation::settleMixer() noexcept
 {
     // The mixer starts settled at the switch's position, so a unit that is off from the start is
@@ -145,7 +169,7 @@ void SpeakerEmulation::settle() noexcept
 void SpeakerEmulation::reset() noexcept
 {
     room.reset();
-    convolution.reset();
+    cabinet.reset();
     mixer.reset();
     settleMixer();
     switchSmoother.setCurrentAndTargetValue (switchValue);
@@ -204,8 +228,9 @@ void SpeakerEmulation::processChunk (juce::dsp::AudioBlock<float> block) noexcep
 
     mixer.pushDrySamples (block);
 
-    juce::dsp::ProcessContextReplacing<float> context (block);
-    convolution.process (context);
+    float* channels[2] = { block.getChannelPointer (0),
+                           numChannels >= 2 ? block.getChannelPointer (1) : nullptr };
+    cabinet.process (channels, numChannels, numSamples);
     block.multiplyBy (convolutionGain);
 
     // In the synthesizer the saturation depth follows the switch ramp sample by sample here.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/dsp/DryWet.h"
+#include "common/dsp/PartitionedConvolver.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -71,9 +72,9 @@ public:
     // Jumps the switch fade and the mixer to the switch's position (no fade); memories are kept.
     void settle() noexcept;
 
-    // Latency of the convolution in samples (0 with the default engine); owners mixing the unit's
-    // output against a dry copy delay that copy by this much.
-    int getLatencySamples() const { return convolution.getLatency(); }
+    // Latency of the convolution in samples (always 0); owners mixing the unit's output against a
+    // dry copy delay that copy by this much.
+    int getLatencySamples() const { return 0; }
 
     // The response chosen by the last prepare().
     ImpulseResponse getImpulseResponse() const noexcept { return chosen; }
@@ -87,10 +88,16 @@ public:
 private:
     void processChunk (juce::dsp::AudioBlock<float> block) noexcept;
     void settleMixer() noexcept;
+    // Plays a unit impulse through the loader and keeps its reply as the cabinet response.
+    void captureImpulse (double sampleRate, int maximumBlockSize);
 
     const Variant variant;
     juce::Reverb room;
-    juce::dsp::Convolution convolution;
+    // Decodes, resamples and normalises the response at prepare(); its impulse reply is what the
+    // cabinet convolver plays.
+    juce::dsp::Convolution responseLoader;
+    std::vector<float> impulse;
+    PartitionedConvolver cabinet;
     juce::dsp::DryWet<float> mixer;
     juce::SmoothedValue<float> switchSmoother;
     float convolutionGain = cabinetGain; // cabinetGain, corrected for the sample rate
