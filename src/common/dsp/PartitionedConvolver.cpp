@@ -2,9 +2,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
+// Four floats at a time, as the compiler's portable vector type.
+typedef float Float4 __attribute__ ((vector_size (16)));
+
+inline Float4 load4 (const float* p) noexcept
+{
+    Float4 v;
+    std::memcpy (&v, p, sizeof (v));
+    return v;
+}
+
+inline void store4 (float* p, Float4 v) noexcept
+{
+    std::memcpy (p, &v, sizeof (v));
+}
+
 int nextPowerOfTwo (int n)
 {
     int p = 1;
@@ -87,52 +103,82 @@ void PartitionedConvolver::reset() noexcept
 void PartitionedConvolver::forward (float* re, float* im) const noexcept
 {
     // Decimation in frequency: natural order in, bit-reversed order out.
-    for (int h = fftSize / 2; h >= 1; h /= 2)
+    for (int h = fftSize / 2; h >= 4; h /= 2)
     {
-        const float* __restrict wr = twiddleRe.data() + h;
-        const float* __restrict wi = twiddleIm.data() + h;
+        const float* wr = twiddleRe.data() + h;
+        const float* wi = twiddleIm.data() + h;
         for (int k = 0; k < fftSize; k += 2 * h)
-        {
-            float* __restrict ar = re + k;
-            float* __restrict ai = im + k;
-            float* __restrict br = re + k + h;
-            float* __restrict bi = im + k + h;
-            for (int j = 0; j < h; ++j)
+            for (int j = 0; j < h; j += 4)
             {
-                const float dr = ar[j] - br[j];
-                const float di = ai[j] - bi[j];
-                ar[j] += br[j];
-                ai[j] += bi[j];
-                br[j] = dr * wr[j] - di * wi[j];
-                bi[j] = dr * wi[j] + di * wr[j];
+                const auto ar = load4 (re + k + j), ai = load4 (im + k + j);
+                const auto br = load4 (re + k + j + h), bi = load4 (im + k + j + h);
+                const auto cr = load4 (wr + j), ci = load4 (wi + j);
+                const auto dr = ar - br, di = ai - bi;
+                store4 (re + k + j, ar + br);
+                store4 (im + k + j, ai + bi);
+                store4 (re + k + j + h, dr * cr - di * ci);
+                store4 (im + k + j + h, dr * ci + di * cr);
             }
-        }
+    }
+
+    // The last two stages as one radix-4 step: twiddles 1 and -i, then 1.
+    for (int k = 0; k + 3 < fftSize; k += 4)
+    {
+        float* r = re + k;
+        float* i = im + k;
+        const float s0r = r[0] + r[2], s0i = i[0] + i[2];
+        const float s1r = r[1] + r[3], s1i = i[1] + i[3];
+        const float d0r = r[0] - r[2], d0i = i[0] - i[2];
+        const float d1r = i[1] - i[3], d1i = r[3] - r[1]; // (x1 - x3) * -i
+        r[0] = s0r + s1r;
+        i[0] = s0i + s1i;
+        r[1] = s0r - s1r;
+        i[1] = s0i - s1i;
+        r[2] = d0r + d1r;
+        i[2] = d0i + d1i;
+        r[3] = d0r - d1r;
+        i[3] = d0i - d1i;
     }
 }
 
 void PartitionedConvolver::inverse (float* re, float* im) const noexcept
 {
     // Decimation in time with conjugate twiddles: bit-reversed order in, natural order out (unscaled).
-    for (int h = 1; h < fftSize; h *= 2)
+    // The first two stages as one radix-4 step: twiddle 1, then 1 and +i.
+    for (int k = 0; k + 3 < fftSize; k += 4)
     {
-        const float* __restrict wr = twiddleRe.data() + h;
-        const float* __restrict wi = twiddleIm.data() + h;
+        float* r = re + k;
+        float* i = im + k;
+        const float s0r = r[0] + r[1], s0i = i[0] + i[1];
+        const float d0r = r[0] - r[1], d0i = i[0] - i[1];
+        const float s1r = r[2] + r[3], s1i = i[2] + i[3];
+        const float t1r = i[3] - i[2], t1i = r[2] - r[3]; // (x2 - x3) * +i
+        r[0] = s0r + s1r;
+        i[0] = s0i + s1i;
+        r[2] = s0r - s1r;
+        i[2] = s0i - s1i;
+        r[1] = d0r + t1r;
+        i[1] = d0i + t1i;
+        r[3] = d0r - t1r;
+        i[3] = d0i - t1i;
+    }
+
+    for (int h = 4; h < fftSize; h *= 2)
+    {
+        const float* wr = twiddleRe.data() + h;
+        const float* wi = twiddleIm.data() + h;
         for (int k = 0; k < fftSize; k += 2 * h)
-        {
-            float* __restrict ar = re + k;
-            float* __restrict ai = im + k;
-            float* __restrict br = re + k + h;
-            float* __restrict bi = im + k + h;
-            for (int j = 0; j < h; ++j)
+            for (int j = 0; j < h; j += 4)
             {
-                const float tr = br[j] * wr[j] + bi[j] * wi[j];
-                const float ti = bi[j] * wr[j] - br[j] * wi[j];
-                br[j] = ar[j] - tr;
-                bi[j] = ai[j] - ti;
-                ar[j] += tr;
-                ai[j] += ti;
+                const auto ar = load4 (re + k + j), ai = load4 (im + k + j);
+                const auto br = load4 (re + k + j + h), bi = load4 (im + k + j + h);
+                const auto cr = load4 (wr + j), ci = load4 (wi + j);
+                const auto tr = br * cr + bi * ci, ti = bi * cr - br * ci;
+                store4 (re + k + j, ar + tr);
+                store4 (im + k + j, ai + ti);
+                store4 (re + k + j + h, ar - tr);
+                store4 (im + k + j + h, ai - ti);
             }
-        }
     }
 }
 
