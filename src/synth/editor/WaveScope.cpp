@@ -25,6 +25,7 @@ constexpr int loadingStepsToEnd = 22;                     // paints until the an
 constexpr float loadingFontDivisor = 5.125f;              // loading text height = height / 5.125
 constexpr float readoutFontFactor = 0.25f;                // readout text height = height * 0.25
 constexpr int ticksBeforeGivingUpOnOpenGL = 40;           // ~3 s shown without one rendered frame
+constexpr int ticksBetweenOpenGLRefreshes = 13;           // ~1 s: a frame at least this often
 
 std::atomic<bool>& openGLAllowedFlag()
 {
@@ -514,6 +515,13 @@ bool WaveScope::frameWanted()
             wanted = true;
         }
     }
+
+    // Without a compositing window manager, a window that covered the scope and went away can take
+    // the OpenGL picture with it: an idle scope still draws about once a second.
+    if (openGLAttached && ++ticksSinceFrame >= ticksBetweenOpenGLRefreshes)
+        wanted = true;
+    if (wanted)
+        ticksSinceFrame = 0;
     return wanted;
 }
 

@@ -117,7 +117,8 @@ private:
 
     Overlays currentOverlays() const noexcept;
     // Whether the next tick needs a frame: a context that has shown none yet, the start-up animation,
-    // new samples or other overlays than at the last frame asked for. Remembers what it saw.
+    // new samples or other overlays than at the last frame asked for, or (OpenGL) a second without a
+    // frame. Remembers what it saw.
     bool frameWanted();
 
     void createShaders();
@@ -133,6 +134,7 @@ private:
     juce::OpenGLContext openGLContext;
     bool openGLAttached = false;
     int ticksShownWithoutFrame = 0;
+    int ticksSinceFrame = 0; // timer ticks since the last frame it asked for
 
     // Render thread.
     std::unique_ptr<juce::OpenGLShaderProgram> shader;

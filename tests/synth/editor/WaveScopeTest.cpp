@@ -552,7 +552,8 @@ TEST_F (WaveScopeOpenGL, ShaderRunsUnderTheDisplaysOpenGL)
     ASSERT_TRUE (waitForFrames (*scope, 2));
     EXPECT_TRUE (scope->isShaderActive());
 
-    // An unchanged signal costs no frames; a moving one brings them back on the scope's own timer.
+    // An unchanged signal costs a frame a second at most; a moving one brings them back on the
+    // scope's own timer.
     const auto framesDuring = [&scope] (int milliseconds)
     {
         const int before = scope->getFramesRendered();
@@ -560,7 +561,7 @@ TEST_F (WaveScopeOpenGL, ShaderRunsUnderTheDisplaysOpenGL)
         return scope->getFramesRendered() - before;
     };
     framesDuring (300);
-    EXPECT_EQ (framesDuring (600), 0);
+    EXPECT_LE (framesDuring (600), 1);
     writeRing (processor, 256, [] (int i) { return 0.1f * std::cos (static_cast<float> (i) * 0.1f); });
     EXPECT_GE (framesDuring (600), 1);
 }
