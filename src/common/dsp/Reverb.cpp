@@ -218,6 +218,18 @@ void ReverbEffect::process (float* const* channels, int numChannels, int numSamp
     auto feedbackWork = feedbackSmoother;
     auto amountWork = amountSmoother;
     const float rate = sampleRate;
+    // The line-time follower's state, one lane per line.
+    std::array<float, numLines> lineBase, lineDepth, lineTimes, smoothedTimes, lastRingIndex;
+    std::array<bool, numLines> linesStart;
+    for (size_t k = 0; k < (size_t) numLines; ++k)
+    {
+        lineBase[k] = tabellinaRev[k].baseSeconds;
+        lineDepth[k] = tabellinaRev[k].depthSeconds;
+        lineTimes[k] = work[k].time;
+        smoothedTimes[k] = work[k].smoothedTime;
+        lastRingIndex[k] = (float) (work[k].size - 1);
+        linesStart[k] = work[k].starts;
+    }
 
     for (int n = 0; n < numSamples; ++n)
     {
@@ -246,21 +258,35 @@ void ReverbEffect::process (float* const* channels, int numChannels, int numSamp
 
         const float u = firstCall ? rawFeedback : feedbackWork.getNextValue();
 
+        // The line times do not depend on the audio: the eight lines follow their LFOs side by side
+        // (the chaos ramp still advances once per line, in line order).
+        std::array<float, numLines> lfoValue, chaosValue, delaySamples;
+        for (size_t k = 0; k < (size_t) numLines; ++k)
+        {
+            lfoValue[k] = lfos[k].nextSample();
+            chaosValue[k] = chaosWork.getNextValue();
+        }
+        for (size_t k = 0; k < (size_t) numLines; ++k)
+        {
+            const float t = std::abs (lfoValue[k] * modulationDepth *
+                                          (chaosDepthScale * chaosValue[k] + 1.0f) * lineDepth[k] +
+                                      lineBase[k]);
+            lineTimes[k] = t;
+            const float glided = smoothedTimes[k] + (t - smoothedTimes[k]) * timeFollowerStep;
+            smoothedTimes[k] = linesStart[k] ? t : glided;
+            const float samples = rate * smoothedTimes[k];
+            const bool outside = !(samples >= 0.0f) || samples >= longestLineDelaySamples;
+            delaySamples[k] = outside ? 0.0f : std::min (samples, lastRingIndex[k]);
+        }
+
         for (size_t k = 0; k < (size_t) numLines; ++k)
         {
             auto& line = work[k];
 
-            line.time = lineTime ((int) k, lfos[k].nextSample(), chaosWork.getNextValue());
-
             // The input reaches the line one sample late, through its one-sample memory.
             const float w = line.memory;
             line.memory = flushTiny ((s - line.dampY) * u);
-
-            if (line.starts)
-                line.smoothedTime = line.time;
-            else
-                line.smoothedTime += (line.time - line.smoothedTime) * timeFollowerStep;
-            line.delaySamples = lineReadDelay (rate * line.smoothedTime, line.size);
+            line.delaySamples = delaySamples[k];
 
             line.ring[line.writeIndex] = w;
             const float lineRead = TimeContinuousDelay::readInterpolated (
@@ -285,6 +311,8 @@ void ReverbEffect::process (float* const* channels, int numChannels, int numSamp
     // Back into the members.
     for (size_t k = 0; k < (size_t) numLines; ++k)
     {
+        work[k].time = lineTimes[k];
+        work[k].smoothedTime = smoothedTimes[k];
         auto& line = lines[k];
         line.writeIndex = work[k].writeIndex;
         line.time = work[k].time;
