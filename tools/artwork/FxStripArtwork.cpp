@@ -4,6 +4,8 @@
 #include "ArtworkStyle.h"
 #include "fxstrip/FXStripLayout.h"
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <vector>
 
@@ -23,13 +25,17 @@ const Colour white{ 0xffffffff };
 const Colour black{ 0xff000000 };
 
 // Text sizes in design pixels, as the font's full height (capitals take 0.53 of it). The smallest
-// window is drawn at half size.
-constexpr float labelCap = 15.0f;
-constexpr float stateCap = 14.0f;
-constexpr float scaleCap = 13.0f;
-constexpr float sectionCap = 17.0f;
+// window is drawn at half size, so 18 keeps text at 9 screen pixels there; the note values of the
+// synced echo scale share a narrow gap between two faders and are as large as it allows.
+constexpr float labelCap = 18.0f;
+constexpr float stateCap = 18.0f;
+constexpr float signCap = 24.0f; // the + and - ends of the centred scales, as on the synthesizer
+constexpr float noteCap = 18.0f;
+constexpr float bypassCap = 18.0f;
+constexpr float sectionCap = 21.0f;
 constexpr float wordmarkCap = 50.0f;
-constexpr float subtitleCap = 16.0f;
+constexpr float subtitleCap = 18.0f;
+constexpr float coverCap = 24.0f;
 constexpr float labelMaxWidth = 58.0f; // a label stays under the 60 pixel value bubble
 
 // Label and scale colour: the synthesizer's white labels at their opacity, over the section plate.
@@ -130,11 +136,29 @@ void addTicks (SvgDocument& svg, const L::ControlSpot& s, int count, bool rightS
 void addSigns (SvgDocument& svg, const Tools& t, const L::ControlSpot& s)
 {
     const float x = window (s).getX() - S::tickGap - S::majorTickLength - 4.0f;
-    svg.addText (t.text ("+", scaleCap, x, capCentreY (s, 1.0f) + scaleCap * 0.5f, 1, false, 0.0f),
+    svg.addText (t.text ("+", signCap, x, capCentreY (s, 1.0f) + signCap * 0.5f, 1, false, 0.0f),
                  labelColour);
-    svg.addText (t.text (juce::String::fromUTF8 ("\xe2\x88\x92"), scaleCap, x,
-                         capCentreY (s, 0.0f) + scaleCap * 0.5f, 1, false, 0.0f),
+    svg.addText (t.text (juce::String::fromUTF8 ("\xe2\x88\x92"), signCap, x,
+                         capCentreY (s, 0.0f) + signCap * 0.5f, 1, false, 0.0f),
                  labelColour);
+}
+
+// The note values of the synced echo scale stand right-aligned here, left of their ticks.
+float noteRight (const L::ControlSpot& s)
+{
+    return window (s).getX() - S::tickGap - 7.0f;
+}
+
+// They fill the gap between the echo level's well and those ticks: as large as the widest name
+// allows there, up to the panel's text size, never squeezed.
+float noteSize (const Tools& t)
+{
+    const float room = noteRight (spot ("DELAYLENGTHS")) - (window (spot ("DELAYAMT")).getRight() + 3.0f);
+    float widest = 0.0f;
+    for (auto* n : { "1/16", "1/8", "1/4", "1/2" })
+        widest = std::max (
+            widest, t.text (n, noteCap, 0.0f, 0.0f, 1, false, S::labelTracking).getBounds().getWidth());
+    return std::min (noteCap, std::floor (noteCap * room / widest));
 }
 
 void addNoteScale (SvgDocument& svg, const Tools& t, const L::ControlSpot& s)
@@ -150,10 +174,12 @@ void addNoteScale (SvgDocument& svg, const Tools& t, const L::ControlSpot& s)
     }
     const char* names[] = { "1/16", "1/8", "1/4", "1/2" };
     const int steps[] = { 0, 2, 5, 7 };
+    const float right = noteRight (s);
+    const float size = noteSize (t);
     for (int k = 0; k < 4; ++k)
     {
         const float y = capCentreY (s, (float) steps[k] / 7.0f);
-        svg.addText (fitted (t, names[k], 11.0f, w.getX() - S::tickGap - 7.0f, y + 5.5f, 1, 30.0f),
+        svg.addText (t.text (names[k], size, right, y + size * 0.5f, 1, false, S::labelTracking),
                      labelColour);
     }
 }
@@ -210,7 +236,7 @@ SvgDocument labelDocument (const Tools& t, bool sync)
     // The bypass areas, named along their length.
     for (auto& b : { L::bypassButtonLeft, L::bypassButtonRight })
     {
-        auto word = t.text ("BYPASS", 12.0f, 0.0f, 0.0f, 0, false, 0.2f);
+        auto word = t.text ("BYPASS", bypassCap, 0.0f, 0.0f, 0, false, 0.2f);
         const auto wb = word.getBounds();
         const float x = (float) b.getRight() + 8.0f + wb.getHeight() * 0.5f;
         word.applyTransform (juce::AffineTransform::translation (-wb.getCentreX(), -wb.getCentreY())
@@ -355,7 +381,7 @@ juce::Image bypassCover (const Tools& t)
     auto word = t.text ("VIREO FX STRIP", 48.0f, w * 0.5f, h * 0.36f, 0, true, 0.22f);
     g.setColour (white.withAlpha (0.85f));
     g.fillPath (word);
-    auto sub = t.text ("BYPASSED", 14.0f, w * 0.5f, word.getBounds().getBottom() + 34.0f, 0, false, 0.5f);
+    auto sub = t.text ("BYPASSED", coverCap, w * 0.5f, word.getBounds().getBottom() + 34.0f, 0, false, 0.5f);
     g.setColour (white.withAlpha (0.5f));
     g.fillPath (sub);
     return img;
@@ -409,7 +435,8 @@ int writeAll (const juce::File& images, const Tools& t)
     t.writePng (images.getChildFile ("fx_bypass_overlay.png"), bypassCover (t));
 
     const double contrast = S::contrast (labelColour.getARGB(), theme.plateBottom);
-    std::cout << "effect strip: labels " << juce::String (contrast, 2) << ":1" << std::endl;
+    std::cout << "effect strip: labels " << juce::String (contrast, 2) << ":1, note values "
+              << juce::String (noteSize (t), 0) << " px" << std::endl;
     return clashes;
 }
 } // namespace FxStripArtwork
