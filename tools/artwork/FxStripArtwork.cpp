@@ -25,8 +25,8 @@ const Colour white{ 0xffffffff };
 const Colour black{ 0xff000000 };
 
 // Text sizes in design pixels, as the font's full height (capitals take 0.53 of it). The smallest
-// window is drawn at half size, so 18 keeps text at 9 screen pixels there; the note values of the
-// synced echo scale share a narrow gap between two faders and are as large as it allows.
+// window is drawn at half size, so 18 keeps text at 9 screen pixels there. The note values of the
+// synced echo scale share a narrow gap between two faders; they are condensed to keep 18 there.
 constexpr float labelCap = 18.0f;
 constexpr float stateCap = 18.0f;
 constexpr float signCap = 24.0f; // the + and - ends of the centred scales, as on the synthesizer
@@ -149,15 +149,23 @@ float noteRight (const L::ControlSpot& s)
     return window (s).getX() - S::tickGap - 7.0f;
 }
 
+// A note value as drawn: untracked and a little condensed, as on the synthesizer's synced scales.
+constexpr float noteCondense = 0.88f;
+Path noteText (const Tools& t, const juce::String& text, float size, float right, float baseline)
+{
+    auto p = t.text (text, size, right, baseline, 1, false, 0.0f);
+    p.applyTransform (juce::AffineTransform::scale (noteCondense, 1.0f, right, baseline));
+    return p;
+}
+
 // They fill the gap between the echo level's well and those ticks: as large as the widest name
-// allows there, up to the panel's text size, never squeezed.
+// allows there, up to the panel's text size.
 float noteSize (const Tools& t)
 {
     const float room = noteRight (spot ("DELAYLENGTHS")) - (window (spot ("DELAYAMT")).getRight() + 3.0f);
     float widest = 0.0f;
     for (auto* n : { "1/16", "1/8", "1/4", "1/2" })
-        widest = std::max (
-            widest, t.text (n, noteCap, 0.0f, 0.0f, 1, false, S::labelTracking).getBounds().getWidth());
+        widest = std::max (widest, noteText (t, n, noteCap, 0.0f, 0.0f).getBounds().getWidth());
     return std::min (noteCap, std::floor (noteCap * room / widest));
 }
 
@@ -179,8 +187,7 @@ void addNoteScale (SvgDocument& svg, const Tools& t, const L::ControlSpot& s)
     for (int k = 0; k < 4; ++k)
     {
         const float y = capCentreY (s, (float) steps[k] / 7.0f);
-        svg.addText (t.text (names[k], size, right, y + size * 0.5f, 1, false, S::labelTracking),
-                     labelColour);
+        svg.addText (noteText (t, names[k], size, right, y + size * 0.5f), labelColour);
     }
 }
 
