@@ -35,6 +35,18 @@ void BatteryStage::setLevels (float batteryLevel, float driftNormalised) noexcep
     drift = driftNormalised;
 }
 
+void BatteryStage::settleLevels (float batteryLevel) noexcept
+{
+    // Only a battery too weak to be heard: any other charge keeps its ramp down from full, which is
+    // part of how a drained patch starts.
+    if (!(1.0f - batteryLevel < silenceBelow))
+        return;
+
+    battery = batteryLevel;
+    levelA.setCurrentAndTargetValue (1.0f - battery);
+    levelB.setCurrentAndTargetValue (1.0f - battery);
+}
+
 float BatteryStage::filter (LowpassState& s, float input) const noexcept
 {
     // Silence in, silence held: the sections would only compute tanh (0).

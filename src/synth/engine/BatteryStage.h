@@ -21,6 +21,11 @@ public:
     // driftNormalised: the "Battery" slider position 0..1 (1 = full battery).
     void setLevels (float batteryLevel, float driftNormalised) noexcept;
 
+    // Below 5 % charge, starts the level ramps at the charge of batteryLevel instead of a full
+    // battery, so an empty battery is silent from the first sample after preparation. Other charges
+    // and the saturation ramp are left alone.
+    void settleLevels (float batteryLevel) noexcept;
+
     // Restarts the crackle generator from a seed (renders that must repeat bit for bit).
     void setRandomSeed (juce::int64 seed) noexcept { random.setSeed (seed); }
 

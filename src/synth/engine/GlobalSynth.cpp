@@ -712,6 +712,7 @@ void GlobalSynth::settleControls() noexcept
     effects.chorus->setChaos (chaosAmount);
     effects.chorus->settle();
     pump.settle (load (params.sidechainAmount), choiceIndex (params.sidechainRouting, 2) == 1);
+    battery.settleLevels (batteryLevel);
     lastVolumeDb = load (params.volume);
 }
 

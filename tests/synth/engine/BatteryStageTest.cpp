@@ -2,6 +2,8 @@
 // charge it is silent, and the wobble dips one side at a time.
 #include "synth/engine/BatteryStage.h"
 
+#include "helpers/EngineHarness.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -128,5 +130,63 @@ TEST (BatteryStage, WobbleDipsOneSideAtATime)
         stage.processWobble (&left, &right, &c.lfo, 1);
         EXPECT_FLOAT_EQ (left, c.left) << c.drain << " " << c.lfo;
         EXPECT_FLOAT_EQ (right, c.right) << c.drain << " " << c.lfo;
+    }
+}
+
+// Through the whole engine: a note played from the very first block after preparation, after a
+// sounding note with a fuller battery, and after a second of silence stays silent below 5 % charge;
+// the level ramps must not start from a full battery.
+TEST (BatteryStage, EngineIsSilentForNotesBelowFivePercent)
+{
+    struct Case
+    {
+        float battery; // "Battery" position
+        int blockSize;
+        bool audible;
+    };
+    const Case cases[] = {
+        { 0.02f, 64, false },  { 0.02f, 512, false }, { 0.04f, 64, false },
+        { 0.04f, 512, false }, { 1.0f, 64, true }, // full battery: the same notes are heard
+    };
+
+    for (const auto& c : cases)
+    {
+        EngineHarness h;
+        h.prepare (rate, c.blockSize);
+        h.set ("ATTACK", 0.002f);
+        h.set ("RELEASE", 0.1f);
+        h.set ("DRIFTAMNT", c.battery);
+
+        // A note at once, a second of silence, another note; then a chord with the control first
+        // turned up (heard), then back down before a second of silence and the last note.
+        juce::MidiBuffer events;
+        const auto at = [] (double seconds) { return (int) (seconds * rate); };
+        events.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        events.addEvent (juce::MidiMessage::noteOff (1, 60), at (0.2));
+        events.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 127), at (1.3));
+        events.addEvent (juce::MidiMessage::noteOff (1, 64), at (1.5));
+        const auto first = h.renderSamples (at (1.6), c.blockSize, events);
+
+        h.set ("DRIFTAMNT", 0.5f);
+        juce::MidiBuffer chord;
+        chord.addEvent (juce::MidiMessage::noteOn (1, 48, (juce::uint8) 100), 0);
+        chord.addEvent (juce::MidiMessage::noteOff (1, 48), at (0.3));
+        ASSERT_GT (h.renderSamples (at (0.5), c.blockSize, chord).getMagnitude (0, at (0.5)), 1.0e-3f);
+
+        h.set ("DRIFTAMNT", c.battery);
+        h.renderSamples (at (1.0), c.blockSize);
+        juce::MidiBuffer last;
+        last.addEvent (juce::MidiMessage::noteOn (1, 67, (juce::uint8) 127), 0);
+        const auto after = h.renderSamples (at (0.3), c.blockSize, last);
+
+        for (const auto* out : { &first, &after })
+        {
+            const float peak = juce::jmax (out->getMagnitude (0, 0, out->getNumSamples()),
+                                           out->getMagnitude (1, 0, out->getNumSamples()));
+            if (c.audible)
+                EXPECT_GT (peak, 0.01f) << c.battery << " " << c.blockSize;
+            else
+                EXPECT_LT (peak, 1.0e-6f) << c.battery << " " << c.blockSize; // -120 dBFS
+        }
     }
 }
