@@ -2,6 +2,12 @@
 
 #include "common/ui/EmbeddedAssets.h"
 
+namespace
+{
+// Smallest height of the cover's text in screen pixels.
+constexpr float minimumScreenTextHeight = 9.0f;
+} // namespace
+
 BypassComponent::BypassComponent (const juce::String& versionNumber, const juce::URL& updatesPage,
                                   const juce::String& pictureFile)
     : link (updatesPage)
@@ -34,7 +40,11 @@ void BypassComponent::paint (juce::Graphics& g)
         g.fillAll (juce::Colours::black.withAlpha (0.85f));
     }
 
-    g.setFont (EmbeddedAssets::getFont (static_cast<float> (h / 24)));
+    // A 24th of the cover's height, but never under 9 pixels on screen (the strip's smallest window
+    // draws its panel at half size).
+    const float onScreen = juce::Component::getApproximateScaleFactorForComponent (this);
+    const float smallest = onScreen > 0.0f ? minimumScreenTextHeight / onScreen : 0.0f;
+    g.setFont (EmbeddedAssets::getFont (juce::jmax (static_cast<float> (h / 24), smallest)));
     g.setColour (juce::Colours::white.withAlpha (static_cast<juce::uint8> (0x80)));
     g.drawText ("version " + version, juce::Rectangle<float> (wf / 2.225f, hf / 1.8f, wf / 10.0f, hf / 10.0f),
                 juce::Justification::centred, false);
