@@ -47,6 +47,16 @@ void BatteryStage::settleLevels (float batteryLevel) noexcept
     levelB.setCurrentAndTargetValue (1.0f - battery);
 }
 
+void BatteryStage::advanceLevels (int numSamples) noexcept
+{
+    levelA.setTargetValue (1.0f - battery);
+    levelB.setTargetValue (levelA.getNextValue());
+
+    // A silent block with a full battery leaves the second ramp where it is (see process).
+    if (numSamples > 0 && battery > 0.0f)
+        levelB.skip (numSamples);
+}
+
 float BatteryStage::filter (LowpassState& s, float input) const noexcept
 {
     // Silence in, silence held: the sections would only compute tanh (0).

@@ -26,6 +26,10 @@ public:
     // and the saturation ramp are left alone.
     void settleLevels (float batteryLevel) noexcept;
 
+    // Moves the level ramps on by numSamples as a silent block would (for blocks the engine skips),
+    // so a charge set meanwhile has been reached when the sound resumes.
+    void advanceLevels (int numSamples) noexcept;
+
     // Restarts the crackle generator from a seed (renders that must repeat bit for bit).
     void setRandomSeed (juce::int64 seed) noexcept { random.setSeed (seed); }
 

@@ -664,10 +664,16 @@ void GlobalSynth::renderIdle (juce::AudioBuffer<float>& buffer, int numSamples) 
     for (int c = 0; c < juce::jmin (2, buffer.getNumChannels()); ++c)
         buffer.clear (c, 0, numSamples);
 
-    // The beat clock and the main LFO keep their phase against the host's beat; every other state
-    // waits where it stopped (all of it below -120 dBFS), so the next note finds the chain as it was.
+    // The beat clock and the main LFO keep their phase against the host's beat, and the battery's
+    // level follows its control (below); every other state waits where it stopped (all of it below
+    // -120 dBFS), so the next note finds the chain as it was.
     beatLfo->advance (numSamples);
     mainLfo->advance (2 * numSamples); // read twice per sample while rendering
+
+    // The battery's level follows the control meanwhile, so an empty battery is already silent
+    // when a note wakes the engine.
+    battery.setLevels (batteryLevel, driftNormalised);
+    battery.advanceLevels (numSamples);
 }
 
 void GlobalSynth::followSilence (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept

@@ -134,8 +134,8 @@ TEST (BatteryStage, WobbleDipsOneSideAtATime)
 }
 
 // Through the whole engine: a note played from the very first block after preparation, after a
-// sounding note with a fuller battery, and after a second of silence stays silent below 5 % charge;
-// the level ramps must not start from a full battery.
+// second of silence, and after a sounding note with a fuller battery and the control turned down
+// while the engine skipped its silent blocks, stays silent below 5 % charge.
 TEST (BatteryStage, EngineIsSilentForNotesBelowFivePercent)
 {
     struct Case
@@ -173,8 +173,19 @@ TEST (BatteryStage, EngineIsSilentForNotesBelowFivePercent)
         chord.addEvent (juce::MidiMessage::noteOff (1, 48), at (0.3));
         ASSERT_GT (h.renderSamples (at (0.5), c.blockSize, chord).getMagnitude (0, at (0.5)), 1.0e-3f);
 
+        // Until the engine skips its silent blocks; the control goes down while it does, long before
+        // the note that wakes it.
+        juce::AudioBuffer<float> quiet (2, c.blockSize);
+        juce::MidiBuffer none;
+        for (int n = 0; n < at (10.0) && !h.engine->isIdle(); n += c.blockSize)
+        {
+            quiet.clear();
+            h.render (quiet, none);
+        }
+        ASSERT_TRUE (h.engine->isIdle());
         h.set ("DRIFTAMNT", c.battery);
         h.renderSamples (at (1.0), c.blockSize);
+        ASSERT_TRUE (h.engine->isIdle());
         juce::MidiBuffer last;
         last.addEvent (juce::MidiMessage::noteOn (1, 67, (juce::uint8) 127), 0);
         const auto after = h.renderSamples (at (0.3), c.blockSize, last);
