@@ -9,9 +9,7 @@
 
 namespace testhelpers
 {
-namespace
-{
-std::map<juce::String, float> snapshot (TestSynthAudioProcessor& p)
+std::map<juce::String, float> snapshot (juce::AudioProcessor& p)
 {
     std::map<juce::String, float> values;
     for (auto* parameter : p.getParameters())
@@ -19,6 +17,9 @@ std::map<juce::String, float> snapshot (TestSynthAudioProcessor& p)
             values[ranged->getParameterID()] = ranged->getValue();
     return values;
 }
+
+namespace
+{
 
 RegeneratedSound renderChord (const std::map<juce::String, float>& positions, float chorusAmount)
 {

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
+#include <map>
 #include <vector>
 
 // Plays what the patch regenerator makes: one processor is regenerated click after click (so the
@@ -18,6 +19,9 @@ struct RegeneratedSound
     bool wild = false;   // the regeneration took the wild path
     float trimDb = 0.0f; // the output trim the regenerator applied (0 or negative)
 };
+
+// The normalised position (0..1) of every parameter of `p`, by parameter ID.
+std::map<juce::String, float> snapshot (juce::AudioProcessor& p);
 
 // The first `count` sounds of a regenerator seeded with `seed`.
 std::vector<RegeneratedSound> surveyRegeneratedSounds (juce::int64 seed, int count);

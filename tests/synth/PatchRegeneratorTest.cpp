@@ -45,14 +45,7 @@ int choiceIndex (TestSynthAudioProcessor& p, const char* id)
     return juce::roundToInt (parameter->convertFrom0to1 (parameter->getValue()));
 }
 
-std::map<juce::String, float> snapshot (TestSynthAudioProcessor& p)
-{
-    std::map<juce::String, float> values;
-    for (auto* parameter : p.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            values[ranged->getParameterID()] = ranged->getValue();
-    return values;
-}
+using testhelpers::snapshot;
 
 // A meter that finds every sound quiet (no trim), for the tests about the draws.
 float quietSound (const PatchLevelProbe::Sound&)

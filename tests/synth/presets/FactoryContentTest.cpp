@@ -5,6 +5,7 @@
 #include "synth/PluginProcessor.h"
 #include "synth/presets/PresetReader.h"
 
+#include "helpers/FactoryPresetFiles.h"
 #include "helpers/Spectrum.h"
 
 #include <gtest/gtest.h>
@@ -149,15 +150,7 @@ Rendering play (const juce::File& preset, std::initializer_list<int> notes)
 
 std::vector<juce::File> factoryPresetFiles()
 {
-    std::vector<juce::File> files;
-    for (int i = 0; i < 8; ++i)
-    {
-        auto pack = factoryPresets.getChildFile (Global::stockPacks[i])
-                        .findChildFiles (juce::File::findFiles, false, "*.tovu");
-        pack.sort();
-        files.insert (files.end(), pack.begin(), pack.end());
-    }
-    return files;
+    return testhelpers::factoryPresetFiles (factoryPresets);
 }
 
 bool reportWanted()

@@ -10,6 +10,7 @@
 #include "synth/PluginProcessor.h"
 #include "synth/presets/PresetReader.h"
 
+#include "helpers/FactoryPresetFiles.h"
 #include "helpers/Spectrum.h"
 #include "helpers/TestPlayHead.h"
 
@@ -376,15 +377,7 @@ double brightness (const juce::File& preset, int velocity = 100)
 
 std::vector<juce::File> factoryPresetFiles()
 {
-    std::vector<juce::File> files;
-    for (int i = 0; i < 8; ++i)
-    {
-        auto pack = factoryPresets.getChildFile (Global::stockPacks[i])
-                        .findChildFiles (juce::File::findFiles, false, "*.tovu");
-        pack.sort();
-        files.insert (files.end(), pack.begin(), pack.end());
-    }
-    return files;
+    return testhelpers::factoryPresetFiles (factoryPresets);
 }
 
 // Mean absolute difference in dB; sequences of different length are compared over the shorter.
