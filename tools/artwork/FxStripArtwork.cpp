@@ -333,38 +333,8 @@ juce::Image panel (const Tools& t)
 
 juce::Image cap()
 {
-    juce::Image img (juce::Image::ARGB, L::capWidth, L::capHeight, true);
-    juce::Graphics g (img);
-    const auto r =
-        Rectangle<float> (0.0f, 0.0f, (float) L::capWidth, (float) L::capHeight).reduced (1.5f, 1.0f);
-    Path body;
-    body.addRoundedRectangle (r, 5.0f);
-    fillVertical (g, body, Colour (theme.capTop), Colour (theme.capBottom));
-    g.saveState();
-    g.reduceClipRegion (body);
-    g.setColour (white.withAlpha (0.30f));
-    g.fillRect (r.getX(), r.getY(), r.getWidth(), 2.0f);
-    g.setColour (white.withAlpha (0.10f));
-    g.fillRect (r.getX(), r.getY() + 2.0f, r.getWidth(), 2.0f);
-    g.setColour (black.withAlpha (0.45f));
-    g.fillRect (r.getX(), r.getBottom() - 3.0f, r.getWidth(), 3.0f);
-    for (int i = 0; i < 3; ++i)
-        for (float sign : { -1.0f, 1.0f })
-        {
-            const float y = r.getCentreY() + sign * (9.0f + (float) i * 6.0f);
-            g.setColour (black.withAlpha (0.35f));
-            g.fillRect (r.getX() + 4.0f, y, r.getWidth() - 8.0f, 1.0f);
-            g.setColour (white.withAlpha (0.10f));
-            g.fillRect (r.getX() + 4.0f, y + 1.0f, r.getWidth() - 8.0f, 1.0f);
-        }
-    g.setColour (black.withAlpha (0.5f));
-    g.fillRect (r.getX(), r.getCentreY() - 2.5f, r.getWidth(), 5.0f);
-    g.setColour (Colour (theme.accent));
-    g.fillRect (r.getX(), r.getCentreY() - 1.5f, r.getWidth(), 3.0f);
-    g.restoreState();
-    g.setColour (black.withAlpha (0.6f));
-    g.strokePath (body, juce::PathStrokeType (1.0f));
-    return img;
+    return ArtworkDrawing::faderCap (L::capWidth, L::capHeight, 3, 9.0f, Colour (theme.capTop),
+                                     Colour (theme.capBottom), Colour (theme.accent));
 }
 
 juce::Image handle (bool horizontal)

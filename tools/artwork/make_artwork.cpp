@@ -1041,43 +1041,8 @@ juce::Image panelFace (const S::Theme& t)
 
 juce::Image faderCap (const S::Theme& t)
 {
-    juce::Image img (juce::Image::ARGB, S::capWidth, S::capHeight, true);
-    juce::Graphics g (img);
-    const auto r =
-        Rectangle<float> (0.0f, 0.0f, (float) S::capWidth, (float) S::capHeight).reduced (1.5f, 1.0f);
-    Path body;
-    body.addRoundedRectangle (r, 5.0f);
-    fillVertical (g, body, Colour (t.capTop), Colour (t.capBottom));
-    g.saveState();
-    g.reduceClipRegion (body);
-    // lighter top edge, darker lower edge
-    g.setColour (white.withAlpha (0.30f));
-    g.fillRect (r.getX(), r.getY(), r.getWidth(), 2.0f);
-    g.setColour (white.withAlpha (0.10f));
-    g.fillRect (r.getX(), r.getY() + 2.0f, r.getWidth(), 2.0f);
-    g.setColour (black.withAlpha (0.45f));
-    g.fillRect (r.getX(), r.getBottom() - 3.0f, r.getWidth(), 3.0f);
-    // two concave halves with fine ridges
-    for (int i = 0; i < 4; ++i)
-    {
-        for (float sign : { -1.0f, 1.0f })
-        {
-            const float y = r.getCentreY() + sign * (10.0f + (float) i * 6.0f);
-            g.setColour (black.withAlpha (0.35f));
-            g.fillRect (r.getX() + 4.0f, y, r.getWidth() - 8.0f, 1.0f);
-            g.setColour (white.withAlpha (0.10f));
-            g.fillRect (r.getX() + 4.0f, y + 1.0f, r.getWidth() - 8.0f, 1.0f);
-        }
-    }
-    // the grip line: where the value reads
-    g.setColour (black.withAlpha (0.5f));
-    g.fillRect (r.getX(), r.getCentreY() - 2.5f, r.getWidth(), 5.0f);
-    g.setColour (Colour (t.accent));
-    g.fillRect (r.getX(), r.getCentreY() - 1.5f, r.getWidth(), 3.0f);
-    g.restoreState();
-    g.setColour (black.withAlpha (0.6f));
-    g.strokePath (body, juce::PathStrokeType (1.0f));
-    return img;
+    return ArtworkDrawing::faderCap (S::capWidth, S::capHeight, 4, 10.0f, Colour (t.capTop),
+                                     Colour (t.capBottom), Colour (t.accent));
 }
 
 juce::Image switchHandle (const S::Theme& t, bool horizontal)
