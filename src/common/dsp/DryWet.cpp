@@ -53,6 +53,7 @@ void DryWet<SampleType>::setWetLatency (SampleType wetLatencyInSamples) noexcept
     latency = jlimit (static_cast<SampleType> (0), static_cast<SampleType> (maximumWetLatencySamples),
                       wetLatencyInSamples);
     dryDelayLine.setDelay (latency);
+    compensatesLatency = true;
 }
 
 template <typename SampleType>
@@ -69,10 +70,18 @@ void DryWet<SampleType>::pushDrySamples (const AudioBlock<const SampleType> dryS
     const auto numSamples = jmin ((int) drySamples.getNumSamples(), bufferDry.getNumSamples());
     jassert (numSamples == (int) drySamples.getNumSamples()); // block longer than prepared
 
-    // The delay line runs even at zero latency (where it returns the pushed sample unchanged), so its
-    // history is already in place when the wet path starts reporting latency.
+    // Once the owner has given the wet path a latency, the delay line runs even at zero latency (where
+    // it returns the pushed sample unchanged), so its history is in place whenever the latency grows.
+    // Mixers that never compensate a latency store the dry block as it is.
     for (int ch = 0; ch < numChannels; ++ch)
     {
+        if (!compensatesLatency)
+        {
+            FloatVectorOperations::copy (bufferDry.getWritePointer (ch),
+                                         drySamples.getChannelPointer ((size_t) ch), numSamples);
+            continue;
+        }
+
         const auto* in = drySamples.getChannelPointer ((size_t) ch);
         auto* out = bufferDry.getWritePointer (ch);
 
@@ -97,6 +106,30 @@ void DryWet<SampleType>::mixWetSamples (AudioBlock<SampleType> wetSamples) noexc
     const auto numSamples = (int) wetSamples.getNumSamples();
     const auto dryChannels = jmin (numChannels, bufferDry.getNumChannels());
     jassert (numSamples <= storedSamples);
+
+    // Settled gains (no fade running): the same sums, one channel at a time.
+    if (!wetVolume.isSmoothing() && !dryVolume.isSmoothing() && numSamples <= storedSamples)
+    {
+        const auto wetGain = wetVolume.getTargetValue();
+        const auto dryGain = dryVolume.getTargetValue();
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto* io = wetSamples.getChannelPointer ((size_t) ch);
+            if (ch < dryChannels)
+            {
+                const auto* dry = bufferDry.getReadPointer (ch);
+                for (int i = 0; i < numSamples; ++i)
+                    io[i] = io[i] * wetGain + dry[i] * dryGain;
+            }
+            else
+            {
+                for (int i = 0; i < numSamples; ++i)
+                    io[i] = io[i] * wetGain + SampleType (0) * dryGain;
+            }
+        }
+        return;
+    }
 
     for (int i = 0; i < numSamples; ++i)
     {

@@ -38,7 +38,8 @@ public:
     SampleType getWetMixProportion() const noexcept { return mix; }
 
     // Latency of the wet path in samples (0 .. maximumWetLatencySamples, clamped); the dry path is
-    // delayed by the same amount.
+    // delayed by the same amount. A mixer whose latency is never set passes its dry block straight
+    // through (no delay line).
     void setWetLatency (SampleType wetLatencyInSamples) noexcept;
     SampleType getWetLatency() const noexcept { return latency; }
 
@@ -65,5 +66,6 @@ private:
     SampleType latency = 0;
     double sampleRate = 44100.0;
     int storedSamples = 0;
+    bool compensatesLatency = false; // set by the first setWetLatency call
 };
 } // namespace juce::dsp

@@ -2,6 +2,9 @@
 
 #include "common/dsp/SampleRateScaling.h"
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
 // Travel per cycle of the triangle LFO (-1 -> +1 -> -1): four units.
@@ -21,6 +24,17 @@ constexpr float sideGain = 0.5f * 1.5f;
 // Chaos widening: the side grows by chaos x (2 .. 2.125), jittered per sample.
 constexpr float chaosSideBase = 2.0f;
 constexpr float chaosSideJitter = 0.125f;
+
+// The framework generator's step and its nextFloat(), written out so the per-sample draw of the
+// chaos widening is inlined: the same sequence as juce::Random with the same seed.
+inline float nextUnitFloat (juce::int64& seed) noexcept
+{
+    seed = (juce::int64) ((((juce::uint64) seed) * 0x5deece66dLL + 11) & 0xffffffffffffLL);
+    const auto bits = static_cast<juce::uint32> ((int) (seed >> 16));
+    const float result =
+        static_cast<float> (bits) / (static_cast<float> (std::numeric_limits<juce::uint32>::max()) + 1.0f);
+    return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
+}
 } // namespace
 
 StChorusV3Global::StChorusV3Global (float sampleRate, Widening wideningMode)
@@ -137,11 +151,18 @@ void StChorusV3Global::widenPlain (float* left, float* right, int numSamples, fl
 
 void StChorusV3Global::widenWithChaos (float* left, float* right, int numSamples, float v) noexcept
 {
+    // The chaos control holds still within a block, so one retarget covers it; a value that is not a
+    // number never compares equal to the target and restarts the ramp at every sample.
+    chaosSmoother.setTargetValue (chaos);
+    const bool retargetEachSample = std::isnan (chaos);
+    auto seed = random.getSeed();
+
     for (int n = 0; n < numSamples; ++n)
     {
-        chaosSmoother.setTargetValue (chaos);
+        if (retargetEachSample && n > 0)
+            chaosSmoother.setTargetValue (chaos);
         const float c1 = chaosSmoother.getNextValue();
-        const float k = chaosSideBase + chaosSideJitter * random.nextFloat();
+        const float k = chaosSideBase + chaosSideJitter * nextUnitFloat (seed);
         const float c2 = chaosSmoother.getNextValue();
 
         const float l = left[n];
@@ -152,4 +173,5 @@ void StChorusV3Global::widenWithChaos (float* left, float* right, int numSamples
         left[n] = l * (1.0f - v) + (thinnedMid + side) * v;
         right[n] = r * (1.0f - v) + (thinnedMid - side) * v;
     }
+    random.setSeed (seed);
 }

@@ -48,12 +48,15 @@ float PitchShifter::readAt (float position) const noexcept
         f += 1.0f;
     }
 
+    // The weights' divisions by 6 are multiplications by its reciprocal (within a rounding step of
+    // the quotient, far below what the picture shows); halving is exact either way.
+    constexpr float oneSixth = 1.0f / 6.0f;
     const float* x = history.data() + start;
     const float fm1 = f - 1.0f;
     const float fm2 = f - 2.0f;
     const float fm3 = f - 3.0f;
-    return -fm1 * fm2 * fm3 / 6.0f * x[0] + f * fm2 * fm3 / 2.0f * x[1] - f * fm1 * fm3 / 2.0f * x[2] +
-           f * fm1 * fm2 / 6.0f * x[3];
+    return -fm1 * fm2 * fm3 * oneSixth * x[0] + f * fm2 * fm3 * 0.5f * x[1] - f * fm1 * fm3 * 0.5f * x[2] +
+           f * fm1 * fm2 * oneSixth * x[3];
 }
 
 float PitchShifter::processSample (float x) noexcept
