@@ -82,10 +82,17 @@ TEST (PartitionedConvolverTest, MatchesTheDirectSumForEveryBlockLayout)
         const auto expectedLeft = directConvolution (left, impulse);
         const auto expectedRight = directConvolution (right, impulse);
 
-        for (int numChannels : { 1, 2 })
+        // Prepared for two channels (one complex transform) and called with one or two; prepared for
+        // one (the half-length real transform), where a second channel passes untouched.
+        const struct
+        {
+            int prepared, numChannels;
+        } layouts[] = { { 2, 1 }, { 2, 2 }, { 1, 1 }, { 1, 2 } };
+
+        for (const auto [prepared, numChannels] : layouts)
         {
             PartitionedConvolver convolver;
-            convolver.prepare (impulse.data(), (int) impulse.size(), c.maxBlock);
+            convolver.prepare (impulse.data(), (int) impulse.size(), c.maxBlock, prepared);
             auto outLeft = left;
             auto outRight = right;
             int done = 0;
@@ -95,12 +102,12 @@ TEST (PartitionedConvolverTest, MatchesTheDirectSumForEveryBlockLayout)
                 convolver.process (channels, numChannels, n);
                 done += n;
             }
-            const auto where = ::testing::Message()
-                               << c.impulseLength << " taps, blocks of " << c.maxBlock
-                               << (c.uneven ? " uneven" : "") << ", " << numChannels << " ch";
+            const auto where = ::testing::Message() << c.impulseLength << " taps, blocks of " << c.maxBlock
+                                                    << (c.uneven ? " uneven" : "") << ", " << numChannels
+                                                    << " of " << prepared << " ch";
             // -120 dB below the peak: float rounding only.
             EXPECT_LT (worstError (outLeft, expectedLeft), 1.0e-6) << where;
-            if (numChannels == 2)
+            if (numChannels == 2 && prepared == 2)
                 EXPECT_LT (worstError (outRight, expectedRight), 1.0e-6) << where;
             else
                 EXPECT_EQ (outRight, right) << where;
@@ -111,25 +118,28 @@ TEST (PartitionedConvolverTest, MatchesTheDirectSumForEveryBlockLayout)
 TEST (PartitionedConvolverTest, ResetForgetsThePendingTail)
 {
     const auto impulse = noise (900, 4);
-    PartitionedConvolver convolver;
-    convolver.prepare (impulse.data(), (int) impulse.size(), 128);
+    for (int prepared : { 1, 2 })
+    {
+        PartitionedConvolver convolver;
+        convolver.prepare (impulse.data(), (int) impulse.size(), 128, prepared);
 
-    auto loud = noise (1000, 5);
-    float* channels[1] = { loud.data() };
-    convolver.process (channels, 1, 100); // ends mid-block with a long tail pending
-    convolver.reset();
+        auto loud = noise (1000, 5);
+        float* channels[1] = { loud.data() };
+        convolver.process (channels, 1, 100); // ends mid-block with a long tail pending
+        convolver.reset();
 
-    std::vector<float> silence (3000, 0.0f);
-    channels[0] = silence.data();
-    convolver.process (channels, 1, (int) silence.size());
-    for (float x : silence)
-        ASSERT_EQ (x, 0.0f);
+        std::vector<float> silence (3000, 0.0f);
+        channels[0] = silence.data();
+        convolver.process (channels, 1, (int) silence.size());
+        for (float x : silence)
+            ASSERT_EQ (x, 0.0f) << prepared << " ch";
 
-    // After the reset an impulse plays the response from its first sample.
-    std::vector<float> click (1000, 0.0f);
-    click[0] = 1.0f;
-    channels[0] = click.data();
-    convolver.process (channels, 1, (int) click.size());
-    for (size_t i = 0; i < impulse.size(); ++i)
-        ASSERT_NEAR (click[i], impulse[i], 1.0e-6) << i;
+        // After the reset an impulse plays the response from its first sample.
+        std::vector<float> click (1000, 0.0f);
+        click[0] = 1.0f;
+        channels[0] = click.data();
+        convolver.process (channels, 1, (int) click.size());
+        for (size_t i = 0; i < impulse.size(); ++i)
+            ASSERT_NEAR (click[i], impulse[i], 1.0e-6) << i << ", " << prepared << " ch";
+    }
 }

@@ -40,9 +40,28 @@ void multiplyAdd (const float* __restrict aRe, const float* __restrict aIm, cons
         accIm[i] += aRe[i] * bIm[i] + aIm[i] * bRe[i];
     }
 }
+// multiplyAdd for a real signal's spectra, whose bin 0 holds two real bins (0 and Nyquist).
+void multiplyAddPacked (const float* __restrict aRe, const float* __restrict aIm, const float* __restrict bRe,
+                        const float* __restrict bIm, float* __restrict accRe, float* __restrict accIm,
+                        int n) noexcept
+{
+    const float edgeRe = accRe[0] + aRe[0] * bRe[0];
+    const float edgeIm = accIm[0] + aIm[0] * bIm[0];
+    multiplyAdd (aRe, aIm, bRe, bIm, accRe, accIm, n);
+    accRe[0] = edgeRe;
+    accIm[0] = edgeIm;
+}
+
+int reverseBits (int value, int numBits) noexcept
+{
+    int reversed = 0;
+    for (int b = 0; b < numBits; ++b)
+        reversed |= ((value >> b) & 1) << (numBits - 1 - b);
+    return reversed;
+}
 } // namespace
 
-void PartitionedConvolver::prepare (const float* impulse, int length, int maximumBlockSize)
+void PartitionedConvolver::prepare (const float* impulse, int length, int maximumBlockSize, int numChannels)
 {
     impulseLength = std::max (1, length);
     blockSize = nextPowerOfTwo (std::max (1, maximumBlockSize));
@@ -52,6 +71,10 @@ void PartitionedConvolver::prepare (const float* impulse, int length, int maximu
     partitionStep = partitionLength / blockSize;
     numPartitions = (impulseLength + partitionLength - 1) / partitionLength;
     numInputSpectra = numPartitions * partitionStep;
+    // The half-length transform needs at least the two stages of its radix-4 step and one more.
+    oneChannel = numChannels == 1;
+    realInput = oneChannel && fftSize >= 16;
+    spectrumSize = realInput ? fftSize / 2 : fftSize;
 
     const auto n = (size_t) fftSize;
     twiddleRe.assign (n, 0.0f);
@@ -64,22 +87,57 @@ void PartitionedConvolver::prepare (const float* impulse, int length, int maximu
             twiddleIm[(size_t) (h + j)] = (float) std::sin (angle);
         }
 
-    partitionRe.assign (n * (size_t) numPartitions, 0.0f);
-    partitionIm.assign (n * (size_t) numPartitions, 0.0f);
+    splitPairs.clear();
+    if (realInput)
+    {
+        const int half = fftSize / 2;
+        int numBits = 0;
+        while ((1 << numBits) < half)
+            ++numBits;
+        for (int position = 1; position < half; ++position)
+        {
+            const int k = reverseBits (position, numBits);
+            const int partner = reverseBits (half - k, numBits);
+            if (partner < position)
+                continue;
+            const double angle = 2.0 * M_PI * k / fftSize;
+            splitPairs.push_back ({ position, partner, (float) std::cos (angle), (float) -std::sin (angle) });
+        }
+    }
+
+    const auto bins = (size_t) spectrumSize;
+    partitionRe.assign (bins * (size_t) numPartitions, 0.0f);
+    partitionIm.assign (bins * (size_t) numPartitions, 0.0f);
+    std::vector<float> response (n);
     const float scale = 1.0f / (float) fftSize;
     for (int p = 0; p < numPartitions; ++p)
     {
-        float* re = partitionRe.data() + n * (size_t) p;
-        float* im = partitionIm.data() + n * (size_t) p;
+        float* re = partitionRe.data() + bins * (size_t) p;
+        float* im = partitionIm.data() + bins * (size_t) p;
         const int from = p * partitionLength;
         const int count = std::min (partitionLength, length - from);
+        std::fill (response.begin(), response.end(), 0.0f);
         for (int i = 0; i < count; ++i)
-            re[i] = impulse[from + i] * scale;
-        forward (re, im);
+            response[(size_t) i] = impulse[from + i] * scale;
+
+        if (realInput)
+        {
+            for (size_t i = 0; i < bins; ++i)
+            {
+                re[i] = response[2 * i];
+                im[i] = response[2 * i + 1];
+            }
+            forwardReal (re, im);
+        }
+        else
+        {
+            std::copy (response.begin(), response.end(), re);
+            forward (re, im, fftSize);
+        }
     }
 
-    inputRe.assign (n * (size_t) numInputSpectra, 0.0f);
-    inputIm.assign (n * (size_t) numInputSpectra, 0.0f);
+    inputRe.assign (bins * (size_t) numInputSpectra, 0.0f);
+    inputIm.assign (bins * (size_t) numInputSpectra, 0.0f);
     blockRe.assign (n, 0.0f);
     blockIm.assign (n, 0.0f);
     earlierRe.assign (n, 0.0f);
@@ -88,26 +146,27 @@ void PartitionedConvolver::prepare (const float* impulse, int length, int maximu
     outIm.assign (n, 0.0f);
     overlapRe.assign (n - (size_t) blockSize, 0.0f);
     overlapIm.assign (n - (size_t) blockSize, 0.0f);
+    outReal.assign (n, 0.0f);
     reset();
 }
 
 void PartitionedConvolver::reset() noexcept
 {
     for (auto* v : { &inputRe, &inputIm, &blockRe, &blockIm, &earlierRe, &earlierIm, &outRe, &outIm,
-                     &overlapRe, &overlapIm })
+                     &overlapRe, &overlapIm, &outReal })
         std::fill (v->begin(), v->end(), 0.0f);
     currentInput = 0;
     inputPos = 0;
 }
 
-void PartitionedConvolver::forward (float* re, float* im) const noexcept
+void PartitionedConvolver::forward (float* re, float* im, int size) const noexcept
 {
     // Decimation in frequency: natural order in, bit-reversed order out.
-    for (int h = fftSize / 2; h >= 4; h /= 2)
+    for (int h = size / 2; h >= 4; h /= 2)
     {
         const float* wr = twiddleRe.data() + h;
         const float* wi = twiddleIm.data() + h;
-        for (int k = 0; k < fftSize; k += 2 * h)
+        for (int k = 0; k < size; k += 2 * h)
             for (int j = 0; j < h; j += 4)
             {
                 const auto ar = load4 (re + k + j), ai = load4 (im + k + j);
@@ -122,7 +181,7 @@ void PartitionedConvolver::forward (float* re, float* im) const noexcept
     }
 
     // The last two stages as one radix-4 step: twiddles 1 and -i, then 1.
-    for (int k = 0; k + 3 < fftSize; k += 4)
+    for (int k = 0; k + 3 < size; k += 4)
     {
         float* r = re + k;
         float* i = im + k;
@@ -141,11 +200,11 @@ void PartitionedConvolver::forward (float* re, float* im) const noexcept
     }
 }
 
-void PartitionedConvolver::inverse (float* re, float* im) const noexcept
+void PartitionedConvolver::inverse (float* re, float* im, int size) const noexcept
 {
     // Decimation in time with conjugate twiddles: bit-reversed order in, natural order out (unscaled).
     // The first two stages as one radix-4 step: twiddle 1, then 1 and +i.
-    for (int k = 0; k + 3 < fftSize; k += 4)
+    for (int k = 0; k + 3 < size; k += 4)
     {
         float* r = re + k;
         float* i = im + k;
@@ -163,11 +222,11 @@ void PartitionedConvolver::inverse (float* re, float* im) const noexcept
         i[3] = d0i - t1i;
     }
 
-    for (int h = 4; h < fftSize; h *= 2)
+    for (int h = 4; h < size; h *= 2)
     {
         const float* wr = twiddleRe.data() + h;
         const float* wi = twiddleIm.data() + h;
-        for (int k = 0; k < fftSize; k += 2 * h)
+        for (int k = 0; k < size; k += 2 * h)
             for (int j = 0; j < h; j += 4)
             {
                 const auto ar = load4 (re + k + j), ai = load4 (im + k + j);
@@ -182,13 +241,62 @@ void PartitionedConvolver::inverse (float* re, float* im) const noexcept
     }
 }
 
+void PartitionedConvolver::forwardReal (float* re, float* im) const noexcept
+{
+    forward (re, im, spectrumSize);
+
+    // z = x_even + i x_odd gives Z; with E and O the spectra of the even and odd samples,
+    // E_k = (Z_k + conj Z_(M-k)) / 2, O_k = (Z_k - conj Z_(M-k)) / 2i, X_k = E_k + W^k O_k and
+    // X_(M-k) = conj (E_k - W^k O_k), where M = fftSize / 2 and W = e^(-2 pi i / fftSize).
+    const float z0Re = re[0], z0Im = im[0];
+    re[0] = z0Re + z0Im; // X_0
+    im[0] = z0Re - z0Im; // X_M
+    for (const auto& pair : splitPairs)
+    {
+        const float a = re[pair.first], b = im[pair.first];
+        const float c = re[pair.second], d = im[pair.second];
+        const float eRe = 0.5f * (a + c), eIm = 0.5f * (b - d);
+        const float oRe = 0.5f * (b + d), oIm = 0.5f * (c - a);
+        const float woRe = pair.cosine * oRe - pair.sine * oIm;
+        const float woIm = pair.cosine * oIm + pair.sine * oRe;
+        re[pair.first] = eRe + woRe;
+        im[pair.first] = eIm + woIm;
+        re[pair.second] = eRe - woRe;
+        im[pair.second] = woIm - eIm;
+    }
+}
+
+void PartitionedConvolver::inverseReal (float* re, float* im) const noexcept
+{
+    // Back from X to Z (twice over, which the unscaled inverse makes fftSize times the signal):
+    // 2 E_k = X_k + conj X_(M-k), 2 O_k = (X_k - conj X_(M-k)) conj W^k, Z_k = E_k + i O_k.
+    const float x0 = re[0], xM = im[0];
+    re[0] = x0 + xM;
+    im[0] = x0 - xM;
+    for (const auto& pair : splitPairs)
+    {
+        const float a = re[pair.first], b = im[pair.first];
+        const float c = re[pair.second], d = im[pair.second];
+        const float eRe = a + c, eIm = b - d;
+        const float dRe = a - c, dIm = b + d;
+        const float oRe = dRe * pair.cosine + dIm * pair.sine;
+        const float oIm = dIm * pair.cosine - dRe * pair.sine;
+        re[pair.first] = eRe - oIm;
+        im[pair.first] = eIm + oRe;
+        re[pair.second] = eRe + oIm;
+        im[pair.second] = oRe - eIm;
+    }
+
+    inverse (re, im, spectrumSize);
+}
+
 void PartitionedConvolver::process (float* const* channels, int numChannels, int numSamples) noexcept
 {
     if (fftSize == 0 || numChannels < 1)
         return;
 
     float* left = channels[0];
-    float* right = numChannels >= 2 ? channels[1] : nullptr;
+    float* right = numChannels >= 2 && !oneChannel ? channels[1] : nullptr;
     for (int done = 0; done < numSamples;)
     {
         const int count = std::min (numSamples - done, blockSize - inputPos);
@@ -199,18 +307,31 @@ void PartitionedConvolver::process (float* const* channels, int numChannels, int
 
 void PartitionedConvolver::processRun (float* left, float* right, int count) noexcept
 {
-    const auto n = (size_t) fftSize;
+    const auto bins = (size_t) spectrumSize;
     const bool blockStarts = inputPos == 0;
+    const auto multiply = realInput ? multiplyAddPacked : multiplyAdd;
 
     std::copy (left, left + count, blockRe.begin() + inputPos);
     if (right != nullptr)
         std::copy (right, right + count, blockIm.begin() + inputPos);
 
-    float* specRe = inputRe.data() + n * (size_t) currentInput;
-    float* specIm = inputIm.data() + n * (size_t) currentInput;
-    std::copy (blockRe.begin(), blockRe.end(), specRe);
-    std::copy (blockIm.begin(), blockIm.end(), specIm);
-    forward (specRe, specIm);
+    float* specRe = inputRe.data() + bins * (size_t) currentInput;
+    float* specIm = inputIm.data() + bins * (size_t) currentInput;
+    if (realInput)
+    {
+        for (size_t i = 0; i < bins; ++i)
+        {
+            specRe[i] = blockRe[2 * i];
+            specIm[i] = blockRe[2 * i + 1];
+        }
+        forwardReal (specRe, specIm);
+    }
+    else
+    {
+        std::copy (blockRe.begin(), blockRe.end(), specRe);
+        std::copy (blockIm.begin(), blockIm.end(), specIm);
+        forward (specRe, specIm, fftSize);
+    }
 
     // The older blocks' share of this block's output is the same for every run within the block.
     if (blockStarts)
@@ -223,22 +344,40 @@ void PartitionedConvolver::processRun (float* left, float* right, int count) noe
             index += partitionStep;
             if (index >= numInputSpectra)
                 index -= numInputSpectra;
-            multiplyAdd (inputRe.data() + n * (size_t) index, inputIm.data() + n * (size_t) index,
-                         partitionRe.data() + n * (size_t) p, partitionIm.data() + n * (size_t) p,
-                         earlierRe.data(), earlierIm.data(), fftSize);
+            multiply (inputRe.data() + bins * (size_t) index, inputIm.data() + bins * (size_t) index,
+                      partitionRe.data() + bins * (size_t) p, partitionIm.data() + bins * (size_t) p,
+                      earlierRe.data(), earlierIm.data(), spectrumSize);
         }
     }
 
-    std::copy (earlierRe.begin(), earlierRe.end(), outRe.begin());
-    std::copy (earlierIm.begin(), earlierIm.end(), outIm.begin());
-    multiplyAdd (specRe, specIm, partitionRe.data(), partitionIm.data(), outRe.data(), outIm.data(), fftSize);
-    inverse (outRe.data(), outIm.data());
+    std::copy (earlierRe.begin(), earlierRe.begin() + (long) bins, outRe.begin());
+    std::copy (earlierIm.begin(), earlierIm.begin() + (long) bins, outIm.begin());
+    multiply (specRe, specIm, partitionRe.data(), partitionIm.data(), outRe.data(), outIm.data(),
+              spectrumSize);
+
+    // The output block as one real signal (left) or two (real and imaginary parts).
+    const float* outLeft = outRe.data();
+    const float* outRight = outIm.data();
+    if (realInput)
+    {
+        inverseReal (outRe.data(), outIm.data());
+        for (size_t i = 0; i < bins; ++i)
+        {
+            outReal[2 * i] = outRe[i];
+            outReal[2 * i + 1] = outIm[i];
+        }
+        outLeft = outReal.data();
+    }
+    else
+    {
+        inverse (outRe.data(), outIm.data(), fftSize);
+    }
 
     for (int i = 0; i < count; ++i)
-        left[i] = outRe[(size_t) (inputPos + i)] + overlapRe[(size_t) (inputPos + i)];
+        left[i] = outLeft[inputPos + i] + overlapRe[(size_t) (inputPos + i)];
     if (right != nullptr)
         for (int i = 0; i < count; ++i)
-            right[i] = outIm[(size_t) (inputPos + i)] + overlapIm[(size_t) (inputPos + i)];
+            right[i] = outRight[inputPos + i] + overlapIm[(size_t) (inputPos + i)];
 
     inputPos += count;
     if (inputPos == blockSize)
@@ -254,8 +393,8 @@ void PartitionedConvolver::processRun (float* left, float* right, int count) noe
             const auto from = (size_t) (blockSize + i);
             const float pendingRe = i + blockSize < tail ? overlapRe[from] : 0.0f;
             const float pendingIm = i + blockSize < tail ? overlapIm[from] : 0.0f;
-            overlapRe[(size_t) i] = outRe[from] + pendingRe;
-            overlapIm[(size_t) i] = outIm[from] + pendingIm;
+            overlapRe[(size_t) i] = outLeft[from] + pendingRe;
+            overlapIm[(size_t) i] = outRight[from] + pendingIm;
         }
 
         currentInput = currentInput > 0 ? currentInput - 1 : numInputSpectra - 1;

@@ -14,16 +14,15 @@ namespace
 {
 // A barely-there room: almost no size, fully damped, so it adds air without an audible tail. With the
 // framework's scaling this is unity dry plus the room at 0.06.
-juce::Reverb::Parameters roomParameters()
+SmallRoom::Settings roomSettings()
 {
-    juce::Reverb::Parameters p;
-    p.roomSize = 0.001f;
-    p.damping = 1.0f;
-    p.wetLevel = 0.02f;
-    p.dryLevel = 0.5f;
-    p.width = 1.0f;
-    p.freezeMode = 0.0f;
-    return p;
+    SmallRoom::Settings s;
+    s.roomSize = 0.001f;
+    s.damping = 1.0f;
+    s.wetLevel = 0.02f;
+    s.dryLevel = 0.5f;
+    s.width = 1.0f;
+    return s;
 }
 
 // Below this level a sample is treated as silence and gets no noise.
@@ -40,8 +39,8 @@ constexpr double saturatorOutput = 2.5;
 
 SpeakerEmulation::SpeakerEmulation (Variant v)
     : variant (v)
+    , room (roomSettings())
 {
-    room.setParameters (roomParameters());
 }
 
 SpeakerEmulation::ImpulseResponse SpeakerEmulation::chooseImpulseResponse (Variant v,
@@ -101,11 +100,11 @@ void SpeakerEmulation::prepare (double sampleRate, int maximumBlockSize, int num
                                             juce::dsp::Convolution::Normalise::yes);
     responseLoader.prepare (setup);
     captureImpulse (sampleRate, (int) setup.maximumBlockSize);
-    cabinet.prepare (impulse.data(), (int) impulse.size(), (int) setup.maximumBlockSize);
+    cabinet.prepare (impulse.data(), (int) impulse.size(), (int) setup.maximumBlockSize, (int) channels);
 
+    // The convolution has no latency, so the mixer is never given one: its dry path is a plain copy.
     mixer.prepare (setup);
     settleMixer();
-    mixer.setWetLatency ((float) getLatencySamples());
 
     // The convolution scales its response to a fixed energy at the rate it runs at, and the same
     // response holds more samples (more energy) at higher rates: without this its level would
@@ -114,8 +113,7 @@ void SpeakerEmulation::prepare (double sampleRate, int maximumBlockSize, int num
                           ? cabinetGain
                           : (float) (cabinetGain * std::sqrt (SampleRateScaling::referenceRate / sampleRate));
 
-    room.setSampleRate (sampleRate);
-    room.setParameters (roomParameters());
+    room.prepare (sampleRate);
 
     switchSmoother.reset (sampleRate, switchRampSeconds);
     switchSmoother.setCurrentAndTargetValue (switchValue);

@@ -2,6 +2,7 @@
 
 #include "common/dsp/DryWet.h"
 #include "common/dsp/PartitionedConvolver.h"
+#include "common/dsp/SmallRoom.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -92,7 +93,7 @@ private:
     void captureImpulse (double sampleRate, int maximumBlockSize);
 
     const Variant variant;
-    juce::Reverb room;
+    SmallRoom room;
     // Decodes, resamples and normalises the response at prepare(); its impulse reply is what the
     // cabinet convolver plays.
     juce::dsp::Convolution responseLoader;
