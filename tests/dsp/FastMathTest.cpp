@@ -61,6 +61,35 @@ TEST (FastMath, TanhSpecialValues)
                std::numeric_limits<double>::denorm_min());
 }
 
+TEST (FastMath, PairedTanhIsTheScalarTanhInEachLane)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double special[] = {
+        0.0, -0.0, 7.0, -7.0, 6.999999999, -6.999999999, 1.0e300, -1.0e300, inf, -inf
+    };
+
+    const auto check = [] (double a, double b)
+    {
+        const FastMath::Double2 y = FastMath::tanh (FastMath::Double2{ a, b });
+        ASSERT_EQ (y[0], FastMath::tanh (a)) << a;
+        ASSERT_EQ (y[1], FastMath::tanh (b)) << b;
+    };
+
+    for (int i = 0; i <= 200'000; ++i)
+    {
+        const double x = -20.0 + 40.0 * i / 200'000.0;
+        check (x, -0.37 * x);
+    }
+    for (double a : special)
+        for (double b : special)
+            check (a, b);
+
+    const FastMath::Double2 y = FastMath::tanh (FastMath::Double2{ nan, 0.5 });
+    EXPECT_TRUE (std::isnan (y[0]));
+    EXPECT_EQ (y[1], FastMath::tanh (0.5));
+}
+
 TEST (FastMath, TanStaysWithinItsErrorBoundUpToTheFilterCeiling)
 {
     // The voice filter feeds it pi x cutoff / rate for cutoffs from 10 Hz at any rate up to 0.92 x

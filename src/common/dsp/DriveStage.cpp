@@ -114,12 +114,71 @@ void DriveStage::process (float* const* channels, int numChannels, int numSample
         resting = false;
     }
 
-    for (int i = 0; i < numSamples; ++i)
+    if (drive.isSmoothing() || mode.isSmoothing())
     {
-        const float g = drive.getNextValue();
-        const float m = mode.getNextValue();
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float g = drive.getNextValue();
+            const float m = mode.getNextValue();
 
-        for (int ch = 0; ch < numChannels; ++ch)
-            channels[ch][i] = processSample (channels[ch][i], g, m, channelStates[(size_t) ch]);
+            for (int ch = 0; ch < numChannels; ++ch)
+                channels[ch][i] = processSample (channels[ch][i], g, m, channelStates[(size_t) ch]);
+        }
+        return;
+    }
+
+    // Settled drive and mode: the band-limiting filters run first over a stretch, then both curves
+    // of each sample are worked out side by side (one paired tanh, one paired division). Every
+    // sample gets processSample's arithmetic.
+    const float g = drive.getTargetValue();
+    const double gd = g;
+    const double md = mode.getTargetValue();
+    if (!(g == normalisedDrive))
+    {
+        normalisedDrive = g;
+        overdriveNorm = FastMath::tanh (overdriveSteepness * gd);
+        circuitNorm = FastMath::tanh (circuitSteepness * gd);
+    }
+
+    using D2 = FastMath::Double2;
+    const D2 steepness = { overdriveSteepness, circuitSteepness };
+    const D2 norms = { overdriveNorm, circuitNorm };
+    const double wet = (gd - 1.0) * wetPerDrive;
+    const double overdriveWeight = (1.0 - md) * overdriveLevel;
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto& state = channelStates[(size_t) ch];
+        float* samples = channels[ch];
+
+        for (int start = 0; start < numSamples; start += stretchLength)
+        {
+            const int n = juce::jmin (stretchLength, numSamples - start);
+            float* x = samples + start;
+
+            for (int i = 0; i < n; ++i)
+            {
+                float lp = x[i];
+                for (auto& y : state.lowpass)
+                {
+                    y = lowpassGain * lp + lowpassPole * y;
+                    lp = y;
+                }
+
+                const float h = highpassPole * state.highpassOut + (lp - state.highpassIn);
+                state.highpassIn = lp;
+                state.highpassOut = h;
+                shaped[(size_t) i] = h * g;
+            }
+
+            for (int i = 0; i < n; ++i)
+            {
+                const double d = shaped[(size_t) i];
+                const D2 curves = curveCeiling * FastMath::tanh (steepness * d) / norms;
+                const double overdrive = curves[0];
+                const double circuit = d >= 0.0 ? curves[1] : overdrive;
+                x[i] = (float) ((double) x[i] + wet * (overdriveWeight * overdrive + md * circuit));
+            }
+        }
     }
 }

@@ -55,4 +55,8 @@ private:
     float normalisedDrive = 0.0f;
     bool resting = false; // the last block was a plain copy (drive at 1)
     double overdriveNorm = 0.0, circuitNorm = 0.0;
+
+    // Scratch for one stretch of a settled block: the band-limited copy times the drive.
+    static constexpr int stretchLength = 256;
+    std::array<float, stretchLength> shaped{};
 };

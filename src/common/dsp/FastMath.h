@@ -37,6 +37,23 @@ public:
         return x * p / q;
     }
 
+    // Two doubles side by side, as the compiler's portable vector type.
+    typedef double Double2 __attribute__ ((vector_size (16)));
+
+    // tanh of both lanes, each bit for bit what tanh (double) gives: the same operations in the same
+    // order. Lets two channels' saturating feedback loops run side by side unchanged.
+    static Double2 tanh (Double2 x) noexcept
+    {
+        const Double2 z = x * x;
+        const Double2 z2 = z * z;
+        const Double2 p = (654729075.0 + 91891800.0 * z) + z2 * ((2837835.0 + 25740.0 * z) + 55.0 * z2);
+        const Double2 q =
+            (654729075.0 + 310134825.0 * z) + z2 * ((18918900.0 + 315315.0 * z) + z2 * (1485.0 + z));
+        const Double2 fraction = x * p / q;
+        const Double2 one = { 1.0, 1.0 };
+        return x >= tanhSaturation ? one : (x <= -tanhSaturation ? -one : fraction);
+    }
+
     // tan (x) for |x| <= tanLimit (1.445). Maximum relative error 1e-8 over that range. Seven terms
     // of x / (1 - x^2 / (3 - x^2 / (5 - ... / 13))).
     static double tan (double x) noexcept

@@ -118,29 +118,148 @@ void BatteryStage::process (float* const* channelData, int numChannels, int numS
 
     const int numToProcess = juce::jmin (numChannels, channels);
     const float drive = powerOf40 (pow40d, 1.0f - drift);
+    saturation.setTargetValue (1.0f - drift);
 
+    // While the saturation ramps, every one of its readings moves it on: the plain loop keeps that.
+    if (saturation.isSmoothing())
+    {
+        processRamping (channelData, numToProcess, numSamples, drive);
+        return;
+    }
+
+    // Settled, the four powers are fixed for the block, and the work splits into passes over
+    // stretches of samples: the crackle (its draws in the plain loop's order), the saturator, the
+    // filters (both channels side by side) and the mix. Each sample gets the plain loop's arithmetic.
+    const float s = saturation.getTargetValue();
+    const float u7 = power (pow7, s, 7.0f);
+    const float divisor = powerOf40 (pow40u, s);
+    const float u20 = power (pow20, s, 20.0f);
+
+    for (int start = 0; start < numSamples; start += stretchLength)
+    {
+        const int n = juce::jmin (stretchLength, numSamples - start);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float level = levelB.getNextValue();
+            gains[(size_t) i] = level < silenceBelow ? 0.0f : 0.5f * level;
+        }
+
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < numToProcess; ++c)
+                driven[(size_t) c][(size_t) i] =
+                    channelData[c][start + i] + crackle (channelData[c][start + i], s);
+
+        for (int c = 0; c < numToProcess; ++c)
+        {
+            auto& in = driven[(size_t) c];
+            if (u7 == 0.0f)
+            {
+                std::fill (in.begin(), in.begin() + n, 0.0f);
+                continue;
+            }
+
+            int i = 0;
+            for (; i + 1 < n; i += 2)
+            {
+                const FastMath::Double2 y = FastMath::tanh (FastMath::Double2{
+                    (double) (drive * in[(size_t) i] * 6.3f), (double) (drive * in[(size_t) i + 1] * 6.3f) });
+                in[(size_t) i] = u7 * (float) y[0] / divisor;
+                in[(size_t) i + 1] = u7 * (float) y[1] / divisor;
+            }
+            for (; i < n; ++i)
+                in[(size_t) i] =
+                    u7 * (float) FastMath::tanh ((double) (drive * in[(size_t) i] * 6.3f)) / divisor;
+        }
+
+        if (numToProcess == 2)
+            filterPair (driven[0].data(), driven[1].data(), n);
+        else
+            for (int i = 0; i < n; ++i)
+                driven[0][(size_t) i] = filter (states[0], driven[0][(size_t) i]);
+
+        for (int c = 0; c < numToProcess; ++c)
+        {
+            float* samples = channelData[c] + start;
+            const float* filtered = driven[(size_t) c].data();
+            for (int i = 0; i < n; ++i)
+                samples[i] = (samples[i] * (1.0f - u20) + filtered[i]) * gains[(size_t) i];
+        }
+    }
+}
+
+float BatteryStage::crackle (float x, float saturationValue) noexcept
+{
+    // A little random grit that only rides on signal, growing steeply with drain.
+    if (!(std::abs (x) > 0.0001f))
+        return 0.0f;
+
+    const float u13 = power (pow13, saturationValue, 13.0f);
+
+    // With the saturation settled at 0 (full battery) the grit is exactly 0: skip the draw.
+    if (u13 == 0.0f)
+        return 0.0f;
+
+    return (random.nextFloat() * 0.25f - 0.125f) * u13 * 0.06f * 0.8f;
+}
+
+void BatteryStage::filterPair (float* left, float* right, int numSamples) noexcept
+{
+    auto& l = states[0];
+    auto& r = states[1];
+
+    // Silence in, silence held: nothing to run.
+    if (l.s1 == 0.0 && l.s2 == 0.0 && l.t1 == 0.0 && l.t2 == 0.0 && r.s1 == 0.0 && r.s2 == 0.0 &&
+        r.t1 == 0.0 && r.t2 == 0.0)
+    {
+        bool silent = true;
+        for (int i = 0; i < numSamples && silent; ++i)
+            silent = left[i] == 0.0f && right[i] == 0.0f;
+        if (silent)
+        {
+            std::fill (left, left + numSamples, 0.0f);
+            std::fill (right, right + numSamples, 0.0f);
+            return;
+        }
+    }
+
+    using D2 = FastMath::Double2;
+    const D2 cb0 = { b0, b0 }, cb1 = { b1, b1 }, cb2 = { b2, b2 }, ca1 = { a1, a1 }, ca2 = { a2, a2 };
+    D2 s1 = { l.s1, r.s1 }, s2 = { l.s2, r.s2 }, t1 = { l.t1, r.t1 }, t2 = { l.t2, r.t2 };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const D2 x = { (double) left[i], (double) right[i] };
+        const D2 y1 = cb0 * x + s1;
+        s1 = cb1 * x - ca1 * y1 + s2;
+        s2 = cb2 * x - ca2 * y1;
+
+        const D2 y2 = FastMath::tanh (cb0 * y1 + t1);
+        t1 = cb1 * y1 - ca1 * y2 + t2;
+        t2 = cb2 * y1 - ca2 * y2;
+        left[i] = (float) y2[0];
+        right[i] = (float) y2[1];
+    }
+
+    l = { s1[0], s2[0], t1[0], t2[0] };
+    r = { s1[1], s2[1], t1[1], t2[1] };
+}
+
+void BatteryStage::processRamping (float* const* channelData, int numToProcess, int numSamples,
+                                   float drive) noexcept
+{
     for (int i = 0; i < numSamples; ++i)
     {
         const float level = levelB.getNextValue();
         const float gain = level < silenceBelow ? 0.0f : 0.5f * level;
-        saturation.setTargetValue (1.0f - drift);
 
         for (int c = 0; c < numToProcess; ++c)
         {
             float* samples = channelData[c];
             const float x = samples[i];
 
-            // Crackle: a little random grit that only rides on signal, growing steeply with drain.
-            float noise = 0.0f;
-
-            if (std::abs (x) > 0.0001f)
-            {
-                const float u13 = power (pow13, saturation.getNextValue(), 13.0f);
-
-                // With the saturation settled at 0 (full battery) the grit is exactly 0: skip the draw.
-                if (u13 != 0.0f)
-                    noise = (random.nextFloat() * 0.25f - 0.125f) * u13 * 0.06f * 0.8f;
-            }
+            // The crackle reads the ramp only when there is signal to ride on.
+            const float noise = std::abs (x) > 0.0001f ? crackle (x, saturation.getNextValue()) : 0.0f;
 
             // The saturated copy; exactly 0 once the saturation has faded out, so tanh can be skipped.
             const float u7 = power (pow7, saturation.getNextValue(), 7.0f);

@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
+
 // The sound of a draining battery ("Battery" control). As the charge falls the signal is replaced by
 // a saturated, crackling, low-passed copy and loses level; below 5 % charge it is silent. With a full
 // battery the stage reduces to a fixed halving of the signal. The wobble is the matching slow stereo
@@ -63,6 +65,13 @@ private:
     };
 
     float filter (LowpassState& state, float input) const noexcept;
+    // Both channels' filters side by side (the same arithmetic as filter), in place.
+    void filterPair (float* left, float* right, int numSamples) noexcept;
+    // The grit added to x at saturation value saturationValue (draws from the generator only when
+    // there is some).
+    float crackle (float x, float saturationValue) noexcept;
+    // The sample-by-sample form, for blocks in which the saturation ramps.
+    void processRamping (float* const* channelData, int numToProcess, int numSamples, float drive) noexcept;
     static float power (CachedPower& cache, float base, float exponent) noexcept;
     static float powerOf40 (CachedPower& cache, float exponent) noexcept;
 
@@ -79,4 +88,10 @@ private:
     int channels = maxChannels;
 
     CachedPower pow13, pow7, pow20, pow40u, pow40d;
+
+    // Scratch for one stretch of a settled block: the output gains and each channel's saturator
+    // input, then output.
+    static constexpr int stretchLength = 256;
+    std::array<float, stretchLength> gains{};
+    std::array<std::array<float, stretchLength>, maxChannels> driven{};
 };

@@ -201,3 +201,39 @@ TEST (BatteryStage, EngineIsSilentForNotesBelowFivePercent)
         }
     }
 }
+
+TEST (BatteryStage, ChannelsRunSideBySideAsEachWouldAlone)
+{
+    // A fully drained slider (no saturation ramp) and input below the crackle's threshold, so both
+    // layouts draw nothing at random: a stereo stage must give each channel exactly what a one-channel
+    // stage gives it, through blocks longer and shorter than the stage's internal stretches.
+    BatteryStage stereo, left, right;
+    stereo.prepare (rate, 2);
+    left.prepare (rate, 1);
+    right.prepare (rate, 1);
+    for (auto* stage : { &stereo, &left, &right })
+        stage->setLevels (0.3f, 0.0f);
+
+    const int lengths[] = { 512, 300, 1, 257, 64, 1000 };
+    int phase = 0;
+    for (int length : lengths)
+    {
+        std::vector<float> l ((size_t) length), r ((size_t) length);
+        for (int i = 0; i < length; ++i, ++phase)
+        {
+            l[(size_t) i] = 0.9e-4f * sineAt (phase) / 0.5f;
+            r[(size_t) i] = 0.7e-4f * sineAt (3 * phase + 17) / 0.5f;
+        }
+        auto aloneL = l, aloneR = r;
+
+        float* both[] = { l.data(), r.data() };
+        stereo.process (both, 2, length);
+        float* one[] = { aloneL.data() };
+        left.process (one, 1, length);
+        one[0] = aloneR.data();
+        right.process (one, 1, length);
+
+        ASSERT_EQ (l, aloneL) << "block of " << length;
+        ASSERT_EQ (r, aloneR) << "block of " << length;
+    }
+}
