@@ -584,13 +584,22 @@ void GlobalSynth::renderBlock (juce::AudioBuffer<float>& buffer, const juce::Mid
     for (int c = 0; c < numChannels; ++c)
         juce::FloatVectorOperations::multiply (channels[c], outputMakeUp, n);
 
-    // 20. Output filters.
-    for (int c = 0; c < numChannels; ++c)
+    // 20. Output filters (both channels in one pass, so their feedback loops overlap).
+    if (right != nullptr)
     {
-        auto& filter = outputFilters[(size_t) c];
+        auto& leftFilter = outputFilters[0];
+        auto& rightFilter = outputFilters[1];
 
         for (int i = 0; i < n; ++i)
-            channels[c][i] = filter.processSample (channels[c][i]);
+        {
+            left[i] = leftFilter.processSample (left[i]);
+            right[i] = rightFilter.processSample (right[i]);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+            left[i] = outputFilters[0].processSample (left[i]);
     }
 
     // 21. Pump, post position.
@@ -601,28 +610,36 @@ void GlobalSynth::renderBlock (juce::AudioBuffer<float>& buffer, const juce::Mid
         battery.processWobble (left, right, modulation.getReadPointer (modDriftB), n);
 
     // 23. Resonance loudness compensation, one step per frame.
-    for (int i = 0; i < n; ++i)
-    {
-        const float gain = resonanceCompensation.getNextValue();
-        left[i] *= gain;
-
-        if (right != nullptr)
-            right[i] *= gain;
-    }
+    applyRamp (resonanceCompensation, left, right, n);
 
     // 24. Bypass fade, one step per frame.
-    for (int i = 0; i < n; ++i)
-    {
-        const float gain = bypassFade.getNextValue();
-        left[i] *= gain;
-
-        if (right != nullptr)
-            right[i] *= gain;
-    }
+    applyRamp (bypassFade, left, right, n);
 
     // 25.
     firstBlock = false;
     followSilence (buffer, n);
+}
+
+void GlobalSynth::applyRamp (juce::SmoothedValue<float>& gain, float* left, float* right, int n) noexcept
+{
+    // A settled gain is one value for the whole block.
+    if (!gain.isSmoothing())
+    {
+        const float g = gain.getTargetValue();
+        juce::FloatVectorOperations::multiply (left, g, n);
+        if (right != nullptr)
+            juce::FloatVectorOperations::multiply (right, g, n);
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float g = gain.getNextValue();
+        left[i] *= g;
+
+        if (right != nullptr)
+            right[i] *= g;
+    }
 }
 
 bool GlobalSynth::anyVoiceActive() const noexcept
@@ -878,21 +895,31 @@ void GlobalSynth::computeModulation (int numSamples, bool firstBlockOfRun)
 
     CachedPower cutoffPower, pitchPower, resonancePower;
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        // 5.1
-        sustainLevel.setTargetValue (sustainTarget);
-        fmAmount.setTargetValue (fmAmountTarget);
+    // The arrays are filled pass by pass: each pass runs the chain of smoothers and oscillators
+    // that feeds its arrays over the whole block, with the same values and operations, in the same
+    // order per chain, as a single sample-by-sample loop. Some arrays hold an intermediate until a
+    // later pass overwrites them.
+    const int n = numSamples;
+    float* lfoSecond = m[modLfoSecond];
+    float* filterSweep = m[modCutoff];    // filter modulation, then the cutoff
+    float* pitchSweep = m[modOsc1Ratio];  // pitch modulation, then oscillator 1's ratio
+    float* drifts = m[modFmRatio];        // drift factor, then the FM ratio
+    float* mixes = m[modMixCompensation]; // cross-fade base, then the compensation
 
-        // 5.2 LFO, faded in after note events.
+    // The main LFO, read twice per sample, faded in after note events, and its routing.
+    if (fadeOn)
+    {
+        lfoFade.time = fadeTime;
+        lfoFade.length = fadeTime * rate;
+        lfoFade.increment = 1.0f / lfoFade.length;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
         float a = mainLfo->nextSample() - lfoOffset;
 
         if (fadeOn)
         {
-            lfoFade.time = fadeTime;
-            lfoFade.length = fadeTime * rate;
-            lfoFade.increment = 1.0f / lfoFade.length;
-
             if (lfoFade.position < lfoFade.end)
             {
                 lfoFade.position += lfoFade.increment;
@@ -903,7 +930,6 @@ void GlobalSynth::computeModulation (int numSamples, bool firstBlockOfRun)
             a *= lfoFade.output;
         }
 
-        // 5.3 Routing.
         if (routeToFilter)
         {
             pitchModulation.setTargetValue (0.0f);
@@ -915,23 +941,31 @@ void GlobalSynth::computeModulation (int numSamples, bool firstBlockOfRun)
             pitchModulation.setTargetValue (a * lfoAmount);
         }
 
-        // 5.4 Cutoff.
+        filterSweep[i] = filterModulation.getNextValue();
+        pitchSweep[i] = pitchModulation.getNextValue();
+        lfoSecond[i] = mainLfo->nextSample();
+    }
+
+    // Cutoff.
+    for (int i = 0; i < n; ++i)
+    {
         const float cBase = cutoffBase.getNextValue();
-        const float f = filterModulation.getNextValue();
-        const float cutoffTarget = cBase * cutoffPower.get (cutoffModulationBase, 12.0f * f);
+        const float cutoffTarget = cBase * cutoffPower.get (cutoffModulationBase, 12.0f * filterSweep[i]);
 
         if (firstBlockOfRun)
             cutoff.setCurrentAndTargetValue (cutoffTarget);
         else
             cutoff.setTargetValue (cutoffTarget);
 
-        m[modCutoff][i] = cutoff.getNextValue();
+        filterSweep[i] = cutoff.getNextValue();
+    }
 
-        // 5.5
+    for (int i = 0; i < n; ++i)
         m[modPulseWidth][i] = std::abs (pwmLfo->nextSample()) * 1.2f + 0.2f;
-        m[modFmAmount][i] = fmAmount.getNextValue();
 
-        // 5.6 Drift: two slow LFOs whose rates jitter every sample.
+    // Drift: two slow LFOs whose rates jitter every sample.
+    for (int i = 0; i < n; ++i)
+    {
         const float r1 = random.nextFloat();
         const float r2 = random.nextFloat();
         driftLfoA->setFrequency ((r1 * driftJitter + 1.0f) * driftBaseHz);
@@ -942,44 +976,70 @@ void GlobalSynth::computeModulation (int numSamples, bool firstBlockOfRun)
                 ? 0.0f
                 : (float) FastMath::powNear (driftCentrePower, (0.01 / 0.87) * (double) firstDrift, 1.7);
         const float drift = driftLfoA->nextSample() * k / 24.0f;
-        const float driftFactor = drift == 0.0f ? 1.0f : std::exp2 (drift);
+        drifts[i] = drift == 0.0f ? 1.0f : std::exp2 (drift);
+        m[modDriftB][i] = driftLfoB->nextSample();
+    }
 
-        // 5.7-5.8 Pitch ratios (battery sag included).
-        const float p = pitchModulation.getNextValue();
-        m[modOsc1Ratio][i] =
-            octave1 * pitchFactor * pitchPower.get (pitchModulationBase, 0.25f * p) * driftFactor * sag;
+    // Pitch ratios (battery sag included).
+    for (int i = 0; i < n; ++i)
+    {
+        const float driftFactor = drifts[i];
+        pitchSweep[i] = octave1 * pitchFactor * pitchPower.get (pitchModulationBase, 0.25f * pitchSweep[i]) *
+                        driftFactor * sag;
         m[modOsc2Ratio][i] = detuneFactor * octave2 * pitchFactor * driftFactor * sag;
+        drifts[i] = pitchFactor * driftFactor * sag;
+    }
 
-        // 5.9 Oscillator cross-fade, optionally swept by the LFO.
+    // Oscillator cross-fade, optionally swept by the LFO.
+    for (int i = 0; i < n; ++i)
+    {
         const float w = crossfadeModSwitch.getNextValue();
         const float mix = crossfadeBase.getNextValue();
         const float e = lfoDepth.getNextValue();
-        const float l = mainLfo->nextSample();
+        const float l = lfoSecond[i];
         m[modCrossfade][i] = (1.0f - w) * mix + w * (l * e + (1.0f - e) * mix);
+        mixes[i] = mix;
+    }
 
-        // 5.10-5.11 Filter envelope, resonance and the self-oscillation hand-over.
-        m[modFilterEnvDepth][i] = filterEnvDepth.getNextValue();
+    // Filter envelope, resonance and the self-oscillation hand-over.
+    fillFromSmoother (filterEnvDepth, m[modFilterEnvDepth], n);
+    for (int i = 0; i < n; ++i)
+    {
         const float q = resonance.getNextValue();
         m[modResonance][i] = q;
         selfOscillation.setTargetValue (q >= selfOscillationFrom ? 1.0f : 0.0f);
         const float o = selfOscillation.getNextValue();
         m[modFilteredWeight][i] = (1.0f - resonancePower.get (q, 1.2f)) * (1.0f - o);
         m[modSineWeight][i] = o * 0.01f;
+    }
 
-        // 5.12
-        m[modSustain][i] = sustainLevel.getNextValue();
-        m[modFmValue][i] = fmValue.getNextValue();
-        m[modFmRatio][i] = pitchFactor * driftFactor * sag;
+    sustainLevel.setTargetValue (sustainTarget);
+    fmAmount.setTargetValue (fmAmountTarget);
+    fillFromSmoother (sustainLevel, m[modSustain], n);
+    fillFromSmoother (fmAmount, m[modFmAmount], n);
+    fillFromSmoother (fmValue, m[modFmValue], n);
 
-        // 5.13 Loudness dip of a half-way mix, a little more when the oscillators are detuned.
+    // Loudness dip of a half-way mix, a little more when the oscillators are detuned.
+    for (int i = 0; i < n; ++i)
+    {
+        const float mix = mixes[i];
         const float dip =
             (mix >= 0.0f && mix <= 1.0f) ? mixCompensationSlope * (mix < 0.5f ? mix : 1.0f - mix) : 0.0f;
         mixCompensation.setTargetValue (mixBase + dip);
-        m[modMixCompensation][i] = mixCompensation.getNextValue();
-
-        // 5.14
-        m[modDriftB][i] = driftLfoB->nextSample();
-        m[modLfoSecond][i] = l;
-        m[modPitchWheel][i] = pitchWheelRatio;
+        mixes[i] = mixCompensation.getNextValue();
     }
+
+    juce::FloatVectorOperations::fill (m[modPitchWheel], pitchWheelRatio, n);
+}
+
+void GlobalSynth::fillFromSmoother (juce::SmoothedValue<float>& smoother, float* destination, int n) noexcept
+{
+    if (!smoother.isSmoothing())
+    {
+        juce::FloatVectorOperations::fill (destination, smoother.getTargetValue(), n);
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+        destination[i] = smoother.getNextValue();
 }

@@ -247,6 +247,8 @@ private:
     // still travelling through the echo can come out later.
     int idleHoldSamples() const noexcept;
     bool anyVoiceActive() const noexcept;
+    // Multiplies one or two channels (right may be null) by a gain ramp, one step per frame.
+    static void applyRamp (juce::SmoothedValue<float>& gain, float* left, float* right, int n) noexcept;
     void handleBypass();
     // Jumps the block-level smoothers and the effects' ramps to the current settings.
     void settleControls() noexcept;
@@ -254,6 +256,8 @@ private:
     void handleController (int controller, int value);
     void setLearnParameter (int learnIndex, float normalisedValue);
     void computeModulation (int numSamples, bool firstBlockOfRun);
+    // Writes a smoother's next n values (one fill when it has settled).
+    static void fillFromSmoother (juce::SmoothedValue<float>& smoother, float* destination, int n) noexcept;
 
     juce::AudioProcessor& processor;
     juce::AudioProcessorValueTreeState& tree;

@@ -110,6 +110,20 @@ void SidechainPump::processPre (float* samples, int numSamples, float depthAmoun
     depth.setTargetValue (depthAmount);
     preWeight.setTargetValue (routedPre ? 1.0f : 0.0f);
 
+    if (!depth.isSmoothing() && !preWeight.isSmoothing())
+    {
+        // Settled weights: the same sum with fixed factors, which the compiler can vectorise.
+        const float p = preWeight.getTargetValue();
+        const float a = depth.getTargetValue();
+        const float* g = gains.data();
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float x = samples[i];
+            samples[i] = p * (a * x * g[i] + (1.0f - a) * x) + (1.0f - p) * x;
+        }
+        return;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         const float p = preWeight.getNextValue();
@@ -124,6 +138,26 @@ void SidechainPump::processPost (float* left, float* right, int numSamples, floa
 {
     depth.setTargetValue (depthAmount);
     postWeight.setTargetValue (routedPre ? 0.0f : 1.0f);
+
+    if (!depth.isSmoothing() && !postWeight.isSmoothing())
+    {
+        // Settled weights: the same sums with fixed factors, channel by channel.
+        const float q = postWeight.getTargetValue();
+        const float a = depth.getTargetValue();
+        const float* g = gains.data();
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float l = left[i];
+            left[i] = q * (a * l * g[i] + (1.0f - a) * l) + (1.0f - q) * l;
+        }
+        if (right != left)
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const float r = right[i];
+                right[i] = q * (a * r * g[i] + (1.0f - a) * r) + (1.0f - q) * r;
+            }
+        return;
+    }
 
     for (int i = 0; i < numSamples; ++i)
     {
