@@ -121,6 +121,7 @@ void SpeakerEmulation::prepare (double sampleRate, int maximumBlockSize, int num
     maxBlockSize = (int) setup.maximumBlockSize;
     preparedChannels = (int) channels;
     switchBuffer.assign ((size_t) maxBlockSize, 0.0f);
+    saturatorInputs.assign ((size_t) maxBlockSize, 0.0);
     prepared = true;
 }
 
@@ -236,6 +237,7 @@ void SpeakerEmulation::processChunk (juce::dsp::AudioBlock<float> block) noexcep
         for (int i = 0; i < numSamples; ++i)
             switchBuffer[(size_t) i] = switchSmoother.getNextValue();
 
+    // The noise draws go in order first; the saturator then runs two samples at a time.
     for (int ch = 0; ch < numChannels; ++ch)
     {
         auto* samples = block.getChannelPointer ((size_t) ch);
@@ -251,8 +253,20 @@ void SpeakerEmulation::processChunk (juce::dsp::AudioBlock<float> block) noexcep
                 hiss =
                     (noise.nextDouble() * noiseSpread - noiseCentre) * (s * s * s * s * level * noiseDepth);
 
-            samples[i] = (float) (saturatorOutput * FastMath::tanh (hiss + x * saturatorInput * s));
+            saturatorInputs[(size_t) i] = hiss + x * saturatorInput * s;
         }
+
+        int i = 0;
+        for (; i + 1 < numSamples; i += 2)
+        {
+            const auto y =
+                saturatorOutput * FastMath::tanh (FastMath::Double2{ saturatorInputs[(size_t) i],
+                                                                     saturatorInputs[(size_t) i + 1] });
+            samples[i] = (float) y[0];
+            samples[i + 1] = (float) y[1];
+        }
+        if (i < numSamples)
+            samples[i] = (float) (saturatorOutput * FastMath::tanh (saturatorInputs[(size_t) i]));
     }
 
     mixer.mixWetSamples (block);

@@ -103,6 +103,7 @@ private:
     juce::SmoothedValue<float> switchSmoother;
     float convolutionGain = cabinetGain; // cabinetGain, corrected for the sample rate
     std::vector<float> switchBuffer;
+    std::vector<double> saturatorInputs; // one block's saturator arguments
     juce::Random noise;
 
     ImpulseResponse chosen = ImpulseResponse::ir44k;

@@ -112,6 +112,39 @@ void ToneShelves::process (float* const* channels, int numChannels, int numSampl
         resting = false;
     }
 
+    if (!darkDb.isSmoothing() && !brightDb.isSmoothing() && !compensation.isSmoothing())
+    {
+        // Settled gains: one set of coefficients for the block, channel by channel.
+        const float low = darkDb.getTargetValue();
+        if (!(low == lowShelfDb))
+        {
+            lowShelfDb = low;
+            lowShelfCoefficients = lowShelf (low);
+        }
+
+        const float high = brightDb.getTargetValue();
+        if (!(high == highShelfDb))
+        {
+            highShelfDb = high;
+            highShelfCoefficients = highShelf (high);
+        }
+
+        const float gain = compensation.getTargetValue();
+        const Biquad lowC = lowShelfCoefficients, highC = highShelfCoefficients;
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto state = channelStates[(size_t) ch];
+            float* samples = channels[ch];
+
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] = state.high.process (highC, state.low.process (lowC, samples[i])) * gain;
+
+            channelStates[(size_t) ch] = state;
+        }
+        return;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         // The shelf coefficients only change while their gains ramp.
