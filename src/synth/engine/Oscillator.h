@@ -115,11 +115,31 @@ protected:
     // exactly the framework's sequence for the same seed.
     float nextUnitFloat() noexcept
     {
-        noiseSeed = (juce::int64) ((((juce::uint64) noiseSeed) * 0x5deece66dLL + 11) & 0xffffffffffffLL);
+        noiseSeed =
+            (juce::int64) ((((juce::uint64) noiseSeed) * noiseMultiplier + noiseIncrement) & noiseMask);
         const auto bits = static_cast<juce::uint32> ((int) (noiseSeed >> 16));
         const float result = static_cast<float> (bits) /
                              (static_cast<float> (std::numeric_limits<juce::uint32>::max()) + 1.0f);
         return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
+    }
+
+    // Moves the noise generator on by count draws at once: the state count nextNoise() calls would
+    // leave, found by composing the generator's step with itself (exact integer arithmetic).
+    void skipNoise (int count) noexcept
+    {
+        juce::uint64 multiplier = 1, offset = 0;                                    // the steps taken so far
+        juce::uint64 stepMultiplier = noiseMultiplier, stepOffset = noiseIncrement; // 1, 2, 4, ... steps
+        for (auto n = (juce::uint64) std::max (count, 0); n != 0; n >>= 1)
+        {
+            if ((n & 1) != 0)
+            {
+                multiplier = (multiplier * stepMultiplier) & noiseMask;
+                offset = (offset * stepMultiplier + stepOffset) & noiseMask;
+            }
+            stepOffset = (stepOffset * stepMultiplier + stepOffset) & noiseMask;
+            stepMultiplier = (stepMultiplier * stepMultiplier) & noiseMask;
+        }
+        noiseSeed = (juce::int64) ((((juce::uint64) noiseSeed) * multiplier + offset) & noiseMask);
     }
 
     // Advances the phase by one increment, folding it back into 0..2 pi.
@@ -129,6 +149,10 @@ protected:
         while (phase >= period)
             phase -= period;
     }
+
+    static constexpr juce::uint64 noiseMultiplier = 0x5deece66dULL;
+    static constexpr juce::uint64 noiseIncrement = 11;
+    static constexpr juce::uint64 noiseMask = 0xffffffffffffULL; // the state has 48 bits
 
     // State of the noise generator; the constructor seeds it randomly, as juce::Random() would.
     juce::int64 noiseSeed = 1;

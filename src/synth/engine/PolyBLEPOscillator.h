@@ -23,58 +23,74 @@ public:
     // The same as nextSample(), always inlined: the voices call it twice per sample.
     forcedinline double renderSample() noexcept
     {
-        const double t = phase * inversePeriod;
-        const double dt = increment * inversePeriod;
-        double out = 0.0;
-
         if (waveform == triangle)
-        {
-            // Integrate a band-limited square; no noise floor on this one.
-            const double sq = phase < halfPeriod ? -1.0 : 1.0;
-            const double v = sq - polyBlep (t, dt) + polyBlep (wrapUnit (t + 0.5), dt);
-            const double a = std::min (increment, maxIntegratorCoefficient);
-            out = a * v + (1.0 - a) * lastOutput;
-            lastOutput = out;
-            advancePhase();
-            return out;
-        }
-
-        const double n = nextNoise();
+            return renderSampleOf<triangle> (increment, pulseWidth);
 
         switch (waveform)
         {
             case saw:
-                out = 2.0 * t - 1.0 - polyBlep (t, dt);
-                break;
+                return renderSampleOf<saw> (increment, pulseWidth);
             case square:
-                out =
-                    (phase < halfPeriod ? -1.0 : 1.0) - polyBlep (t, dt) + polyBlep (wrapUnit (t + 0.5), dt);
-                break;
+                return renderSampleOf<square> (increment, pulseWidth);
             case narrowPulse:
-                // Low for the first eighth; the rising edge sits at t = 0.125.
-                out = (phase < halfPeriod * 0.25 ? -1.0 : 1.0) - polyBlep (t, dt) +
-                      polyBlep (wrapUnit (t + 0.875), dt);
-                break;
+                return renderSampleOf<narrowPulse> (increment, pulseWidth);
             case variablePulse:
-            {
-                const double w = pulseWidth;
-                out = (phase < halfPeriod * w ? -1.0 : 1.0) - polyBlep (t, dt) +
-                      polyBlep (wrapUnit (t + 1.0 - 0.5 * w), dt);
-                break;
-            }
+                return renderSampleOf<variablePulse> (increment, pulseWidth);
             case noise:
-                out = noiseWaveGain * n;
-                break;
+                return renderSampleOf<noise> (increment, pulseWidth);
             case sine:
-                out = std::sin (phase);
-                break;
+                return renderSampleOf<sine> (increment, pulseWidth);
             default:
                 break;
         }
 
-        out += noiseLevel * n;
+        // No waveform selected: the noise floor alone.
+        const double out = noiseLevel * nextNoise();
         advancePhase();
         return out;
+    }
+
+    // numSamples outputs, sample for sample what renderSample() gives with setFrequency applied
+    // before each: increments[i] is the sample's increment (as the three-argument setFrequency
+    // works it out), widths[i] its pulse width (read only by the variable pulse; may be null
+    // otherwise). `frequency` is left at lastFrequencyHz. The waveform is looked at once per run, so
+    // the per-sample loop carries no choice of shape.
+    void renderRun (const double* increments, const float* widths, double* out, int numSamples,
+                    double lastFrequencyHz) noexcept
+    {
+        switch (waveform)
+        {
+            case triangle:
+                renderRunOf<triangle> (increments, widths, out, numSamples);
+                break;
+            case saw:
+                renderRunOf<saw> (increments, widths, out, numSamples);
+                break;
+            case square:
+                renderRunOf<square> (increments, widths, out, numSamples);
+                break;
+            case narrowPulse:
+                renderRunOf<narrowPulse> (increments, widths, out, numSamples);
+                break;
+            case variablePulse:
+                renderRunOf<variablePulse> (increments, widths, out, numSamples);
+                break;
+            case noise:
+                renderRunOf<noise> (increments, widths, out, numSamples);
+                break;
+            case sine:
+                renderRunOf<sine> (increments, widths, out, numSamples);
+                break;
+            default:
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    increment = increments[i];
+                    out[i] = renderSample();
+                }
+                break;
+        }
+
+        frequency = lastFrequencyHz;
     }
 
     // Moves on by one sample exactly as nextSample() would (phase, noise generator and the triangle's
@@ -90,6 +106,32 @@ public:
 
         nextNoise();
         advancePhase();
+    }
+
+    // numSamples of skipSample() with the given per-sample increments (see renderRun); `frequency`
+    // is left at lastFrequencyHz. The noise generator jumps over the run in one step.
+    void skipRun (const double* increments, int numSamples, double lastFrequencyHz) noexcept
+    {
+        if (waveform == triangle)
+        {
+            for (int i = 0; i < numSamples; ++i)
+                renderSampleOf<triangle> (increments[i], pulseWidth);
+        }
+        else if (numSamples > 0)
+        {
+            double p = phase;
+            for (int i = 0; i < numSamples; ++i)
+            {
+                p += increments[i];
+                while (p >= period)
+                    p -= period;
+            }
+            phase = p;
+            increment = increments[numSamples - 1];
+            skipNoise (numSamples);
+        }
+
+        frequency = lastFrequencyHz;
     }
 
     // Polynomial step residual at normalised phase t (0..1) for a normalised increment dt (0..0.5):
@@ -117,6 +159,72 @@ private:
     // reach it only above sampleRate / 2 pi (about 7 kHz at 44.1 kHz), where the shape no longer
     // matters but the level does.
     static constexpr double maxIntegratorCoefficient = 1.0;
+
+    // One sample of a fixed shape at the given increment and pulse width; advances the phase (and
+    // the triangle's integrator, or the noise generator).
+    template <int shape>
+    forcedinline double renderSampleOf (double inc, float width) noexcept
+    {
+        increment = inc;
+        const double t = phase * inversePeriod;
+        const double dt = inc * inversePeriod;
+
+        if constexpr (shape == triangle)
+        {
+            // Integrate a band-limited square; no noise floor on this one.
+            const double sq = phase < halfPeriod ? -1.0 : 1.0;
+            const double v = sq - polyBlep (t, dt) + polyBlep (wrapUnit (t + 0.5), dt);
+            const double a = std::min (inc, maxIntegratorCoefficient);
+            const double out = a * v + (1.0 - a) * lastOutput;
+            lastOutput = out;
+            advancePhase();
+            return out;
+        }
+        else
+        {
+            const double n = nextNoise();
+            double out = 0.0;
+
+            if constexpr (shape == saw)
+                out = 2.0 * t - 1.0 - polyBlep (t, dt);
+            else if constexpr (shape == square)
+                out =
+                    (phase < halfPeriod ? -1.0 : 1.0) - polyBlep (t, dt) + polyBlep (wrapUnit (t + 0.5), dt);
+            else if constexpr (shape == narrowPulse)
+                // Low for the first eighth; the rising edge sits at t = 0.125.
+                out = (phase < halfPeriod * 0.25 ? -1.0 : 1.0) - polyBlep (t, dt) +
+                      polyBlep (wrapUnit (t + 0.875), dt);
+            else if constexpr (shape == variablePulse)
+            {
+                const double w = width;
+                out = (phase < halfPeriod * w ? -1.0 : 1.0) - polyBlep (t, dt) +
+                      polyBlep (wrapUnit (t + 1.0 - 0.5 * w), dt);
+            }
+            else if constexpr (shape == noise)
+                out = noiseWaveGain * n;
+            else if constexpr (shape == sine)
+                out = std::sin (phase);
+
+            out += noiseLevel * n;
+            advancePhase();
+            return out;
+        }
+    }
+
+    // A run of one shape; the state travels in locals so nothing is reloaded after each store.
+    template <int shape>
+    void renderRunOf (const double* increments, const float* widths, double* out, int numSamples) noexcept
+    {
+        PolyBLEPOscillator local (*this);
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = local.renderSampleOf<shape> (increments[i], shape == variablePulse ? widths[i] : 0.0f);
+        phase = local.phase;
+        increment = local.increment;
+        lastOutput = local.lastOutput;
+        noiseSeed = local.noiseSeed;
+        if constexpr (shape == variablePulse)
+            pulseWidth = numSamples > 0 ? widths[numSamples - 1] : pulseWidth;
+    }
 
     // Wraps a normalised phase into 0..1. The shifted phases the pulses read lie in 0..2, where one
     // comparison gives exactly what t - floor (t) gives.

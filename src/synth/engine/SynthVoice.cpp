@@ -266,41 +266,150 @@ VoiceFilter::Lane SynthVoice::getFilterLane() noexcept
 
 void SynthVoice::renderSources (int startSample, int numSamples) noexcept
 {
+    numSamples = std::clamp (numSamples, 0, maxRunLength);
+    if (numSamples == 0)
+        return;
+
     std::array<const float*, numModulationArrays> m{};
     for (int row = 0; row < numModulationArrays; ++row)
         m[(size_t) row] = modulation->getReadPointer (row, startSample);
 
+    // The run is worked out in passes, one state at a time (envelope and filter controls, the FM
+    // layer, each oscillator, the mix): every state moves exactly as it would sample by sample, but
+    // each loop is short and carries no choices that stay the same for the whole run.
+    renderControls (m.data(), numSamples);
+    renderFmLayer (m.data(), numSamples);
+
+    // Oscillators: the variable pulse narrows above 100 Hz so its tone stays even up the keys.
+    // Only that waveform reads the width. The waveform is chosen once per block, before any run.
+    const double highestHz = Oscillator::mSampleRate * 0.5;
+    const double incrementPerHz = Oscillator::incrementPerHz();
+    const float* ratioOne = m[osc1Ratio];
+    const float* ratioTwo = m[osc2Ratio];
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto k = (size_t) i;
+        const double oscOneHz = run.noteHz[k] * ratioOne[i];
+        const double oscTwoHz = run.noteHz[k] * ratioTwo[i];
+        run.oscOneIncrement[k] = oscOneHz > 0.0 ? std::min (oscOneHz, highestHz) * incrementPerHz : 0.0;
+        run.oscTwoIncrement[k] = oscTwoHz > 0.0 ? std::min (oscTwoHz, highestHz) * incrementPerHz : 0.0;
+    }
+
+    const double lastOscOneHz = run.noteHz[(size_t) numSamples - 1] * m[osc1Ratio][numSamples - 1];
+    const double lastOscTwoHz = run.noteHz[(size_t) numSamples - 1] * m[osc2Ratio][numSamples - 1];
+
+    if (osc1.waveform == Oscillator::variablePulse)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double oscOneHz = run.noteHz[(size_t) i] * ratioOne[i];
+            const double widthScale =
+                oscOneHz >= pulseWidthReferenceHz ? pulseWidthReferenceHz / oscOneHz : 1.0;
+            run.pulseWidth[(size_t) i] = (float) (m[pulseWidthBase][i] * widthScale);
+        }
+    }
+
+    osc1.renderRun (run.oscOneIncrement.data(), run.pulseWidth.data(), run.oscOne.data(), numSamples,
+                    lastOscOneHz);
+    osc2.renderRun (run.oscTwoIncrement.data(), run.pulseWidth.data(), run.oscTwo.data(), numSamples,
+                    lastOscTwoHz);
+
+    const float* mixes = m[oscMix];
+    const float* compensation = m[mixCompensation];
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto k = (size_t) i;
+        const double a1 = oscillatorGain * run.oscOne[k];
+        const double a2 = oscillatorGain * run.oscTwo[k];
+        const double mix = mixes[i];
+        run.preFilter[k] = run.fmLayer[k] + compensation[i] * (mix * a1 + (1.0 - mix) * a2);
+    }
+
+    displayFrequency.store (lastOscOneHz * displayFrequencyScale, std::memory_order_relaxed);
+}
+
+void SynthVoice::renderControls (const float* const* m, int numSamples) noexcept
+{
     const double glideSeconds = load (glideParam, 0.0f);
     const bool keyFollow = load (slopeParam, 0.0f) >= choiceOnThreshold;
-    const double octave1 = load (osc1Octave, 1.0f);
-    double oscOneHz = 0.0;
-    // The waveform is chosen once per block, before any run.
-    const bool pulseWidthUsed = osc1.waveform == Oscillator::variablePulse;
-    // The oscillators' rate terms, once per run instead of a division per oscillator and sample.
-    const double incrementPerHz = Oscillator::incrementPerHz();
-    const double highestHz = Oscillator::mSampleRate * 0.5;
+    const double target = oscData.targetFrequency;
+    const double glideStart = oscData.glideStartFrequency;
 
     for (int i = 0; i < numSamples; ++i)
     {
+        const auto k = (size_t) i;
         const double level = envelope.nextSample (m[sustainLevel][i]);
         const double envelopeAmount = m[filterEnvDepth][i] * level * envelopeToFilter;
 
-        // Pitch: glissando towards the note, then the pitch wheel and each oscillator's ratio.
-        const double target = oscData.targetFrequency;
-        const double noteHz =
-            glide.nextSample (target, oscData.glideStartFrequency, glideSeconds) * m[pitchWheel][i];
-        oscOneHz = noteHz * m[osc1Ratio][i];
-        const double oscTwoHz = noteHz * m[osc2Ratio][i];
+        // Pitch: glissando towards the note, then the pitch wheel (each oscillator's ratio follows).
+        run.noteHz[k] = glide.nextSample (target, glideStart, glideSeconds) * m[pitchWheel][i];
 
-        // FM layer: a sine carrier pushed around by a sine modulator, bright band by band.
-        const double fmAmountNow = m[fmAmount][i];
+        // The filter's own loop runs later (processLanes); its coefficients and the whistle follow
+        // the cutoff here.
+        filter.updateCutoff (m[cutoffHz][i], envelopeAmount, keyFollow, target);
+        run.coefficients[k] = filter.coefficientsFor (m[resonance][i]);
+        run.sine[k] = filter.nextSelfOscillationSample();
+        run.noteLevel[k] = oscData.levelSmoother.getNextValue();
+        run.envelopeLevel[k] = level;
+    }
+}
+
+void SynthVoice::renderFmLayer (const float* const* m, int numSamples) noexcept
+{
+    // FM layer: a sine carrier pushed around by a sine modulator, bright band by band.
+    const double octave1 = load (osc1Octave, 1.0f);
+    const double incrementPerHz = Oscillator::incrementPerHz();
+    const double highestHz = Oscillator::mSampleRate * 0.5;
+    const float* amounts = m[fmAmount];
+
+    const auto modulatorHzAt = [&] (int i)
+    {
         const bool highFm = m[fmValue][i] > 0.5f;
-        double modulatorHz = m[fmRatio][i] * octave1 * noteHz * (highFm ? highFmRatio : lowFmRatio);
+        double modulatorHz =
+            m[fmRatio][i] * octave1 * run.noteHz[(size_t) i] * (highFm ? highFmRatio : lowFmRatio);
         if (!highFm)
             modulatorHz = std::max (lowestLowFmHz, modulatorHz);
-        const double carrierRatio = modulatorHz < lowBandLimitHz   ? lowBandCarrierRatio
-                                    : modulatorHz < midBandLimitHz ? midBandCarrierRatio
-                                                                   : 0.0;
+        return modulatorHz;
+    };
+    const auto carrierRatioFor = [] (double modulatorHz)
+    {
+        return modulatorHz < lowBandLimitHz   ? lowBandCarrierRatio
+               : modulatorHz < midBandLimitHz ? midBandCarrierRatio
+                                              : 0.0;
+    };
+    const auto incrementFor = [&] (double hz)
+    { return hz > 0.0 ? std::min (hz, highestHz) * incrementPerHz : 0.0; };
+
+    bool anyFm = false;
+    for (int i = 0; i < numSamples; ++i)
+        anyFm = anyFm || amounts[i] != 0.0f;
+
+    if (!anyFm)
+    {
+        // No FM: the layer is weighted by exactly 0 and the modulator's value does not reach the
+        // carrier's pitch, so neither sine is computed. Both keep turning at their pitches so a
+        // sweep back into FM finds them where they would have been.
+        double modulatorHz = 0.0, carrierHz = 0.0;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto k = (size_t) i;
+            modulatorHz = modulatorHzAt (i);
+            carrierHz = carrierRatioFor (modulatorHz) * modulatorHz;
+            run.modulatorIncrement[k] = incrementFor (modulatorHz);
+            run.carrierIncrement[k] = incrementFor (carrierHz);
+            run.fmLayer[k] = 0.0;
+        }
+        fmModulator.skipRun (run.modulatorIncrement.data(), numSamples, modulatorHz);
+        fmCarrier.skipRun (run.carrierIncrement.data(), numSamples, carrierHz);
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double fmAmountNow = amounts[i];
+        const bool highFm = m[fmValue][i] > 0.5f;
+        const double modulatorHz = modulatorHzAt (i);
+        const double carrierRatio = carrierRatioFor (modulatorHz);
         fmModulator.setFrequency (modulatorHz, incrementPerHz, highestHz);
         double fmLayer = 0.0;
 
@@ -314,40 +423,13 @@ void SynthVoice::renderSources (int startSample, int numSamples) noexcept
         }
         else
         {
-            // No FM: the layer is weighted by exactly 0 and the modulator's value does not reach the
-            // carrier's pitch, so neither sine is computed. Both keep turning at their pitches so a
-            // sweep back into FM finds them where they would have been.
             fmModulator.skipSample();
             fmCarrier.setFrequency (carrierRatio * modulatorHz, incrementPerHz, highestHz);
             fmCarrier.skipSample();
         }
 
-        // Oscillators: the variable pulse narrows above 100 Hz so its tone stays even up the keys.
-        // Only that waveform reads the width.
-        if (pulseWidthUsed)
-        {
-            const double widthScale =
-                oscOneHz >= pulseWidthReferenceHz ? pulseWidthReferenceHz / oscOneHz : 1.0;
-            osc1.setPulseWidth ((float) (m[pulseWidthBase][i] * widthScale));
-        }
-        osc1.setFrequency (oscOneHz, incrementPerHz, highestHz);
-        osc2.setFrequency (oscTwoHz, incrementPerHz, highestHz);
-        const double a1 = oscillatorGain * osc1.renderSample();
-        const double a2 = oscillatorGain * osc2.renderSample();
-
-        const double mix = m[oscMix][i];
-        run.preFilter[(size_t) i] = fmLayer + m[mixCompensation][i] * (mix * a1 + (1.0 - mix) * a2);
-
-        // The filter's own loop runs later (processLanes); its coefficients and the whistle follow
-        // the cutoff here.
-        filter.updateCutoff (m[cutoffHz][i], envelopeAmount, keyFollow, target);
-        run.coefficients[(size_t) i] = filter.coefficientsFor (m[resonance][i]);
-        run.sine[(size_t) i] = filter.nextSelfOscillationSample();
-        run.noteLevel[(size_t) i] = oscData.levelSmoother.getNextValue();
-        run.envelopeLevel[(size_t) i] = level;
+        run.fmLayer[(size_t) i] = fmLayer;
     }
-
-    displayFrequency.store (oscOneHz * displayFrequencyScale, std::memory_order_relaxed);
 }
 
 void SynthVoice::finishRun (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) noexcept

@@ -142,6 +142,10 @@ private:
     void followModeChange() noexcept;
     void updateWaveforms() noexcept;
     void resetOscillatorPhases() noexcept;
+    // The passes of renderSources over a run (m: the run's modulation rows): envelope, pitch, filter
+    // controls and note level; then the FM layer.
+    void renderControls (const float* const* m, int numSamples) noexcept;
+    void renderFmLayer (const float* const* m, int numSamples) noexcept;
 
     std::atomic<float>* osc1WaveTypeParam;
     std::atomic<float>* osc2WaveTypeParam;
@@ -168,6 +172,10 @@ private:
     struct Run
     {
         std::array<double, maxRunLength> preFilter{}, filtered{}, sine{}, envelopeLevel{};
+        // The passes' working rows: pitch, oscillator increments and outputs, the FM layer.
+        std::array<double, maxRunLength> noteHz{}, oscOneIncrement{}, oscTwoIncrement{}, oscOne{}, oscTwo{};
+        std::array<double, maxRunLength> modulatorIncrement{}, carrierIncrement{}, fmLayer{};
+        std::array<float, maxRunLength> pulseWidth{};
         std::array<VoiceFilter::Coefficients, maxRunLength> coefficients{};
         std::array<float, maxRunLength> noteLevel{}, output{};
     };

@@ -234,6 +234,69 @@ TEST_F (OscillatorTest, SkippedSamplesAdvanceExactlyLikeRenderedOnes)
     }
 }
 
+TEST_F (OscillatorTest, RunsMatchSampleBySampleRendering)
+{
+    // A run with per-sample increments and widths (a sweep through Nyquist and back, runs of 0, 1,
+    // 37 and 128 samples) must give the very samples and state that setFrequency + renderSample /
+    // skipSample give, for every shape; a skipped run jumps the noise generator in one step.
+    const double incrementPerHz = Oscillator::incrementPerHz();
+    const double highestHz = sampleRate * 0.5;
+
+    for (int waveform = 0; waveform < Oscillator::numWaveforms; ++waveform)
+    {
+        PolyBLEPOscillator stepped, batched, skipped, steppedSkip;
+        for (auto* osc : { &stepped, &batched, &skipped, &steppedSkip })
+        {
+            setUp (*osc, waveform, 100.0, 0.7f);
+            osc->setNoiseSeed (424242);
+        }
+
+        int at = 0;
+        for (int length : { 37, 0, 1, 128, 128, 5 })
+        {
+            std::vector<double> hz ((size_t) length), increments ((size_t) length), out ((size_t) length);
+            std::vector<float> widths ((size_t) length);
+            for (int i = 0; i < length; ++i, ++at)
+            {
+                const auto k = (size_t) i;
+                hz[k] = 40.0 * std::pow (1.02, at % 300); // up past Nyquist
+                increments[k] = std::min (hz[k], highestHz) * incrementPerHz;
+                widths[k] = 0.2f + 0.004f * (float) (at % 300);
+            }
+            const double last = length > 0 ? hz.back() : batched.frequency;
+
+            batched.renderRun (increments.data(), widths.data(), out.data(), length, last);
+            skipped.skipRun (increments.data(), length, last);
+
+            for (int i = 0; i < length; ++i)
+            {
+                const auto k = (size_t) i;
+                stepped.setFrequency (hz[k], incrementPerHz, highestHz);
+                stepped.setPulseWidth (widths[k]);
+                ASSERT_EQ (out[k], stepped.renderSample()) << "waveform " << waveform << " sample " << at;
+                steppedSkip.setFrequency (hz[k], incrementPerHz, highestHz);
+                steppedSkip.skipSample();
+            }
+
+            for (const auto* osc : { &batched, &skipped })
+            {
+                const auto& reference = osc == &batched ? stepped : steppedSkip;
+                EXPECT_EQ (osc->phase, reference.phase) << "waveform " << waveform;
+                EXPECT_EQ (osc->increment, reference.increment) << "waveform " << waveform;
+                EXPECT_EQ (osc->frequency, reference.frequency) << "waveform " << waveform;
+                EXPECT_EQ (osc->lastOutput, reference.lastOutput) << "waveform " << waveform;
+            }
+        }
+
+        // The noise generators are where stepping left them: the next samples agree.
+        for (int i = 0; i < 50; ++i)
+        {
+            ASSERT_EQ (batched.nextSample(), stepped.nextSample()) << "waveform " << waveform;
+            ASSERT_EQ (skipped.nextSample(), steppedSkip.nextSample()) << "waveform " << waveform;
+        }
+    }
+}
+
 TEST_F (OscillatorTest, BandLimitedTriangleIsNoiseFreeAndStaysBoundedAtAnyPitch)
 {
     for (double hz : { 110.0, 2000.0, 9000.0, 15000.0, 22050.0 })
