@@ -99,6 +99,25 @@ struct CachedPower
         return result;
     }
 };
+// Last exponent and result of base^exponent for a fixed base, by FastMath::exp2 (within one float
+// step of the library's float power): a power per sample while the exponent sweeps costs a few
+// multiply-adds, and a settled exponent nothing.
+struct CachedSweep
+{
+    double log2Base;
+    float exponent = 0.0f;
+    float result = 1.0f;
+
+    float get (float newExponent) noexcept
+    {
+        if (newExponent != exponent)
+        {
+            exponent = newExponent;
+            result = (float) FastMath::exp2 ((double) newExponent * log2Base);
+        }
+        return result;
+    }
+};
 } // namespace
 
 //==================================================================================================
@@ -893,20 +912,20 @@ void GlobalSynth::computeModulation (int numSamples, bool firstBlockOfRun)
     const float mixBase = detuneValue == 0.0f ? 1.0f : detunedMixCompensation;
     const float logCurveBase = std::log (lfoFade.curveBase);
 
-    CachedPower cutoffPower, pitchPower, resonancePower;
+    CachedPower pitchPower, resonancePower;
+    CachedSweep cutoffSweep{ std::log2 ((double) cutoffModulationBase) };
 
-    // The arrays are filled pass by pass: each pass runs the chain of smoothers and oscillators
-    // that feeds its arrays over the whole block, with the same values and operations, in the same
-    // order per chain, as a single sample-by-sample loop. Some arrays hold an intermediate until a
-    // later pass overwrites them.
+    // The arrays are filled pass by pass, each pass running its chains of smoothers and oscillators
+    // over the whole block with the same values and operations, in the same order per chain, as a
+    // single sample-by-sample loop. The smoothers whose targets move every sample (routing, cutoff)
+    // share the first pass with the drift so their chains overlap. Some arrays hold an intermediate
+    // until a later pass overwrites them.
     const int n = numSamples;
     float* lfoSecond = m[modLfoSecond];
-    float* filterSweep = m[modCutoff];    // filter modulation, then the cutoff
     float* pitchSweep = m[modOsc1Ratio];  // pitch modulation, then oscillator 1's ratio
     float* drifts = m[modFmRatio];        // drift factor, then the FM ratio
     float* mixes = m[modMixCompensation]; // cross-fade base, then the compensation
 
-    // The main LFO, read twice per sample, faded in after note events, and its routing.
     if (fadeOn)
     {
         lfoFade.time = fadeTime;
@@ -916,6 +935,7 @@ void GlobalSynth::computeModulation (int numSamples, bool firstBlockOfRun)
 
     for (int i = 0; i < n; ++i)
     {
+        // The main LFO, read twice per sample, faded in after note events, and its routing.
         float a = mainLfo->nextSample() - lfoOffset;
 
         if (fadeOn)
@@ -941,31 +961,20 @@ void GlobalSynth::computeModulation (int numSamples, bool firstBlockOfRun)
             pitchModulation.setTargetValue (a * lfoAmount);
         }
 
-        filterSweep[i] = filterModulation.getNextValue();
-        pitchSweep[i] = pitchModulation.getNextValue();
-        lfoSecond[i] = mainLfo->nextSample();
-    }
-
-    // Cutoff.
-    for (int i = 0; i < n; ++i)
-    {
+        // Cutoff.
         const float cBase = cutoffBase.getNextValue();
-        const float cutoffTarget = cBase * cutoffPower.get (cutoffModulationBase, 12.0f * filterSweep[i]);
+        const float f = filterModulation.getNextValue();
+        const float cutoffTarget = cBase * cutoffSweep.get (12.0f * f);
 
         if (firstBlockOfRun)
             cutoff.setCurrentAndTargetValue (cutoffTarget);
         else
             cutoff.setTargetValue (cutoffTarget);
 
-        filterSweep[i] = cutoff.getNextValue();
-    }
-
-    for (int i = 0; i < n; ++i)
+        m[modCutoff][i] = cutoff.getNextValue();
         m[modPulseWidth][i] = std::abs (pwmLfo->nextSample()) * 1.2f + 0.2f;
 
-    // Drift: two slow LFOs whose rates jitter every sample.
-    for (int i = 0; i < n; ++i)
-    {
+        // Drift: two slow LFOs whose rates jitter every sample.
         const float r1 = random.nextFloat();
         const float r2 = random.nextFloat();
         driftLfoA->setFrequency ((r1 * driftJitter + 1.0f) * driftBaseHz);
@@ -976,7 +985,10 @@ void GlobalSynth::computeModulation (int numSamples, bool firstBlockOfRun)
                 ? 0.0f
                 : (float) FastMath::powNear (driftCentrePower, (0.01 / 0.87) * (double) firstDrift, 1.7);
         const float drift = driftLfoA->nextSample() * k / 24.0f;
-        drifts[i] = drift == 0.0f ? 1.0f : std::exp2 (drift);
+        drifts[i] = drift == 0.0f ? 1.0f : (float) FastMath::exp2 ((double) drift);
+
+        pitchSweep[i] = pitchModulation.getNextValue();
+        lfoSecond[i] = mainLfo->nextSample();
         m[modDriftB][i] = driftLfoB->nextSample();
     }
 
