@@ -216,6 +216,55 @@ TEST (ReverbEffectTest, ChaosDeepensTheLineModulation)
     EXPECT_NEAR (swing (1.0f) / calm, 11.0f, 0.3f);
 }
 
+TEST (ReverbEffectTest, BlockSizeDoesNotChangeTheOutput)
+{
+    // The network works through each block in short stretches, reading every line ahead of writing
+    // it while the reads reach behind the stretch, and sample by sample where they do not (low
+    // rates, where the lines are short, and very high ones, where the reads are pushed to 0).
+    // Whatever the split, the output must be the same to the bit, through the chaos and length ramps.
+    struct Case
+    {
+        double rate;
+        int samples;
+    };
+    for (const Case c :
+         { Case{ 44100.0, 20000 }, Case{ 48000.0, 20000 }, Case{ 1000.0, 3000 }, Case{ 2000000.0, 6000 } })
+    {
+        auto renderWith = [&c] (int block)
+        {
+            reverb::ReverbEffect reverb;
+            reverb.setChaos (0.2f);
+            reverb.prepare (c.rate, 512);
+            Channels channels{ testhelpers::makeNoise (c.samples, 0.5f, 4),
+                               testhelpers::makeNoise (c.samples, 0.5f, 5) };
+            // The controls change at a third of the way, at a block boundary whatever the split. The
+            // first block after preparation (the times taken without a glide) is one sample in all.
+            const int change = c.samples / 3;
+            for (int start = 0; start < c.samples;)
+            {
+                const bool later = start >= change;
+                const int n = start == 0 ? 1 : std::min (block, (later ? c.samples : change) - start);
+                reverb.setChaos (later ? 0.9f : 0.2f);
+                reverb.setCoefficients (later ? 0.9f : 0.3f, 0.7f);
+                float* ch[] = { channels[0].data() + start, channels[1].data() + start };
+                reverb.process (ch, 2, n);
+                start += n;
+            }
+            return channels;
+        };
+
+        const auto reference = renderWith (1);
+        for (const int block : { 37, 512, 4096 })
+        {
+            SCOPED_TRACE (testing::Message() << c.rate << " Hz, blocks of " << block);
+            const auto output = renderWith (block);
+            for (size_t ch = 0; ch < 2; ++ch)
+                for (size_t i = 0; i < output[ch].size(); ++i)
+                    ASSERT_EQ (output[ch][i], reference[ch][i]) << "channel " << ch << ", sample " << i;
+        }
+    }
+}
+
 TEST (ReverbEffectTest, ResetSilencesTheTail)
 {
     reverb::ReverbEffect reverb;

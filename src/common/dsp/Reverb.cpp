@@ -169,172 +169,355 @@ void ReverbEffect::process (float* const* channels, int numChannels, int numSamp
 
     chaosSmoother.setTargetValue (chaos);
 
-    // The network's per-sample state is worked on in local copies and written back after the block:
-    // the ring and output writes are float stores, and with the state in members the compiler would
-    // have to assume each of them might change it and reload everything after every write.
-    struct LineWork
-    {
-        float* ring;
-        int size, writeIndex;
-        float time, smoothedTime, delaySamples, readPosition;
-        float memory, dampA, dampB, dampY;
-        bool starts; // first block after prepare: the read delay takes the time without gliding
-    };
-
-    std::array<LineWork, numLines> work;
+    // The network's state is worked on in a local copy and written back after the block: the ring
+    // and output writes are float stores, and with the state in members the compiler would have to
+    // assume each of them might change it and reload everything after every write.
+    Network net;
+    net.starts = lines[0].firstBlock;
     for (size_t k = 0; k < (size_t) numLines; ++k)
     {
         const auto& line = lines[k];
-        work[k] = { lines[k].leftBuffer.getWritePointer (0),
-                    line.size,
-                    line.writeIndex,
-                    line.time,
-                    line.smoothedTime,
-                    line.delaySamples,
-                    line.readPosition,
-                    inputMemory[k],
-                    damping[k].a,
-                    damping[k].b,
-                    damping[k].y,
-                    line.firstBlock };
+        net.ring[k] = lines[k].leftBuffer.getWritePointer (0);
+        net.size[k] = line.size;
+        net.writeIndex[k] = line.writeIndex;
+        net.time[k] = line.time;
+        net.smoothedTime[k] = line.smoothedTime;
+        net.delaySamples[k] = line.delaySamples;
+        net.readPosition[k] = line.readPosition;
+        net.memory[k] = inputMemory[k];
+        net.dampA[k] = damping[k].a;
+        net.dampB[k] = damping[k].b;
+        net.dampY[k] = damping[k].y;
+        net.lastRingIndex[k] = (float) (line.size - 1);
     }
 
-    LineWork pre{ preDelay.leftBuffer.getWritePointer (0),
-                  preDelay.size,
-                  preDelay.writeIndex,
-                  preDelay.time,
-                  preDelay.smoothedTime,
-                  preDelay.delaySamples,
-                  preDelay.readPosition,
-                  0.0f,
-                  0.0f,
-                  0.0f,
-                  0.0f,
-                  preDelay.firstBlock };
-
-    auto lowPassWork = lowPass;
-    auto highPassWork = highPass;
-    auto chaosWork = chaosSmoother;
-    auto feedbackWork = feedbackSmoother;
-    auto amountWork = amountSmoother;
-    const float rate = sampleRate;
-    // The line-time follower's state, one lane per line.
-    std::array<float, numLines> lineBase, lineDepth, lineTimes, smoothedTimes, lastRingIndex;
-    std::array<bool, numLines> linesStart;
-    for (size_t k = 0; k < (size_t) numLines; ++k)
+    for (int start = 0; start < numSamples; start += chunkLength)
     {
-        lineBase[k] = tabellinaRev[k].baseSeconds;
-        lineDepth[k] = tabellinaRev[k].depthSeconds;
-        lineTimes[k] = work[k].time;
-        smoothedTimes[k] = work[k].smoothedTime;
-        lastRingIndex[k] = (float) (work[k].size - 1);
-        linesStart[k] = work[k].starts;
-    }
-
-    for (int n = 0; n < numSamples; ++n)
-    {
-        const float x1 = lowPassWork.process (left[n]);
-
-        // Pre-delay.
-        if (pre.starts)
-            pre.smoothedTime = pre.time;
-        else
-            pre.smoothedTime += (pre.time - pre.smoothedTime) * timeFollowerStep;
-        pre.delaySamples = lineReadDelay (rate * pre.smoothedTime, pre.size);
-
-        pre.ring[pre.writeIndex] = x1;
-        const float preDelayed = TimeContinuousDelay::readInterpolated (pre.ring, pre.size, pre.writeIndex,
-                                                                        pre.delaySamples, pre.readPosition);
-        if (++pre.writeIndex >= pre.size)
-            pre.writeIndex = 0;
-
-        const float x3 = highPassWork.process (lineReadGain * preDelayed);
-
-        // Feedback sum: the input plus every line's previous output, newer lines weighing more.
-        float s = work[0].dampY;
-        for (size_t k = 1; k < (size_t) numLines; ++k)
-            s = s * lineWeightRatio + work[k].dampY;
-        s = (s * lineWeightRatio + x3) * feedbackSumGain;
-
-        const float u = firstCall ? rawFeedback : feedbackWork.getNextValue();
-
-        // The line times do not depend on the audio: the eight lines follow their LFOs side by side
-        // (the chaos ramp still advances once per line, in line order).
-        std::array<float, numLines> lfoValue, chaosValue, delaySamples;
-        for (size_t k = 0; k < (size_t) numLines; ++k)
-        {
-            lfoValue[k] = lfos[k].nextSample();
-            chaosValue[k] = chaosWork.getNextValue();
-        }
-        for (size_t k = 0; k < (size_t) numLines; ++k)
-        {
-            const float t = std::abs (lfoValue[k] * modulationDepth *
-                                          (chaosDepthScale * chaosValue[k] + 1.0f) * lineDepth[k] +
-                                      lineBase[k]);
-            lineTimes[k] = t;
-            const float glided = smoothedTimes[k] + (t - smoothedTimes[k]) * timeFollowerStep;
-            smoothedTimes[k] = linesStart[k] ? t : glided;
-            const float samples = rate * smoothedTimes[k];
-            const bool outside = !(samples >= 0.0f) || samples >= longestLineDelaySamples;
-            delaySamples[k] = outside ? 0.0f : std::min (samples, lastRingIndex[k]);
-        }
-
-        for (size_t k = 0; k < (size_t) numLines; ++k)
-        {
-            auto& line = work[k];
-
-            // The input reaches the line one sample late, through its one-sample memory.
-            const float w = line.memory;
-            line.memory = flushTiny ((s - line.dampY) * u);
-            line.delaySamples = delaySamples[k];
-
-            line.ring[line.writeIndex] = w;
-            const float lineRead = TimeContinuousDelay::readInterpolated (
-                line.ring, line.size, line.writeIndex, line.delaySamples, line.readPosition);
-            if (++line.writeIndex >= line.size)
-                line.writeIndex = 0;
-
-            line.dampY = flushTiny (line.dampA * (lineReadGain * lineRead) - line.dampB * line.dampY);
-        }
-
-        const float a1 = amountWork.getNextValue();
-        left[n] = left[n] + wetGain * a1 * (work[0].dampY + work[2].dampY + work[4].dampY + work[6].dampY);
-
-        if (right != nullptr)
-        {
-            const float a2 = amountWork.getNextValue();
-            right[n] =
-                right[n] + wetGain * a2 * (work[1].dampY + work[3].dampY + work[5].dampY + work[7].dampY);
-        }
+        const int length = juce::jmin (chunkLength, numSamples - start);
+        processChunk (net, left + start, right != nullptr ? right + start : nullptr, length);
     }
 
     // Back into the members.
     for (size_t k = 0; k < (size_t) numLines; ++k)
     {
-        work[k].time = lineTimes[k];
-        work[k].smoothedTime = smoothedTimes[k];
         auto& line = lines[k];
-        line.writeIndex = work[k].writeIndex;
-        line.time = work[k].time;
-        line.smoothedTime = work[k].smoothedTime;
-        line.delaySamples = work[k].delaySamples;
-        line.readPosition = work[k].readPosition;
+        line.writeIndex = net.writeIndex[k];
+        line.time = net.time[k];
+        line.smoothedTime = net.smoothedTime[k];
+        line.delaySamples = net.delaySamples[k];
+        line.readPosition = net.readPosition[k];
         line.firstBlock = false;
-        inputMemory[k] = work[k].memory;
-        damping[k].y = work[k].dampY;
+        inputMemory[k] = net.memory[k];
+        damping[k].y = net.dampY[k];
     }
 
-    preDelay.writeIndex = pre.writeIndex;
-    preDelay.smoothedTime = pre.smoothedTime;
-    preDelay.delaySamples = pre.delaySamples;
-    preDelay.readPosition = pre.readPosition;
     preDelay.firstBlock = false;
-    lowPass = lowPassWork;
-    highPass = highPassWork;
-    chaosSmoother = chaosWork;
-    feedbackSmoother = feedbackWork;
-    amountSmoother = amountWork;
     firstCall = false;
+}
+
+void ReverbEffect::processChunk (Network& net, float* left, float* right, int length) noexcept
+{
+    if (length <= 0 || length > chunkLength)
+        return;
+
+    constexpr size_t lines8 = (size_t) numLines;
+    const auto count = (size_t) length;
+
+    // 1. The input path, sample by sample: low-pass, pre-delay ring, high-pass.
+    alignas (16) std::array<float, chunkLength> input;
+    struct InputPath
+    {
+        float* ring;
+        int size, writeIndex;
+        float smoothedTime, delay, position, time, step, rate;
+        bool starts;
+        Biquad low, high;
+
+        float process (float x) noexcept
+        {
+            const float x1 = low.process (x);
+
+            if (starts)
+                smoothedTime = time;
+            else
+                smoothedTime += (time - smoothedTime) * step;
+            delay = lineReadDelay (rate * smoothedTime, size);
+
+            ring[writeIndex] = x1;
+            const float delayed =
+                TimeContinuousDelay::readInterpolated (ring, size, writeIndex, delay, position);
+            if (++writeIndex >= size)
+                writeIndex = 0;
+
+            return high.process (lineReadGain * delayed);
+        }
+    };
+    InputPath inputPath{ preDelay.leftBuffer.getWritePointer (0),
+                         preDelay.size,
+                         preDelay.writeIndex,
+                         preDelay.smoothedTime,
+                         preDelay.delaySamples,
+                         preDelay.readPosition,
+                         preDelay.time,
+                         timeFollowerStep,
+                         sampleRate,
+                         net.starts,
+                         lowPass,
+                         highPass };
+
+    // 2. Everything that does not depend on the audio: the feedback and amount ramps and the eight
+    // read delays. Arrays of line values are line-major: [k * chunkLength + n].
+    alignas (16) std::array<float, chunkLength> feedback, leftAmount, rightAmount;
+    for (size_t n = 0; n < count; ++n)
+    {
+        feedback[n] = firstCall ? rawFeedback : feedbackSmoother.getNextValue();
+        leftAmount[n] = amountSmoother.getNextValue();
+        if (right != nullptr)
+            rightAmount[n] = amountSmoother.getNextValue();
+    }
+
+    // The line times follow the LFOs; the chaos ramp advances once per line and sample, in line order.
+    alignas (16) std::array<float, chunkLength * numLines> times;
+    {
+        const bool chaosRamps = chaosSmoother.isSmoothing();
+        alignas (16) std::array<float, chunkLength * numLines> chaosValues; // sample-major
+        if (chaosRamps)
+            for (size_t i = 0; i < count * lines8; ++i)
+                chaosValues[i] = chaosSmoother.getNextValue();
+        const float steadyChaos = chaosSmoother.getTargetValue();
+
+        alignas (16) std::array<int, chunkLength> tableIndex;
+        alignas (16) std::array<float, chunkLength> tableFraction, lfoValues;
+        for (size_t k = 0; k < lines8; ++k)
+        {
+            // The LFO's reads, phase by phase (its nextSample() for each sample of the chunk).
+            auto& lfo = lfos[k];
+            const uint32_t startPhase = lfo.phase;
+            const auto increment = static_cast<uint32_t> (lfo.increment);
+            for (size_t n = 0; n < count; ++n)
+            {
+                const uint32_t phase = startPhase + increment * static_cast<uint32_t> (n);
+                tableIndex[n] = static_cast<int> (phase >> 24);
+                tableFraction[n] =
+                    static_cast<float> (static_cast<int> (phase & 0xFFFFFFu)) * LFO::phaseScale;
+            }
+            const float* table = lfo.getTable();
+            for (size_t n = 0; n < count; ++n)
+            {
+                const auto i = (size_t) tableIndex[n];
+                lfoValues[n] = (1.0f - tableFraction[n]) * table[i] + tableFraction[n] * table[i + 1];
+            }
+            lfo.advance (length);
+
+            const float depth = tabellinaRev[k].depthSeconds;
+            const float base = tabellinaRev[k].baseSeconds;
+            float* lineTimes = times.data() + k * chunkLength;
+            if (chaosRamps)
+            {
+                for (size_t n = 0; n < count; ++n)
+                    lineTimes[n] =
+                        std::abs (lfoValues[n] * modulationDepth *
+                                      (chaosDepthScale * chaosValues[n * lines8 + k] + 1.0f) * depth +
+                                  base);
+            }
+            else
+            {
+                for (size_t n = 0; n < count; ++n)
+                    lineTimes[n] = std::abs (lfoValues[n] * modulationDepth *
+                                                 (chaosDepthScale * steadyChaos + 1.0f) * depth +
+                                             base);
+            }
+            net.time[k] = lineTimes[count - 1];
+        }
+    }
+
+    // The follower glides the eight times side by side; then the glided times become read delays.
+    alignas (16) std::array<float, chunkLength * numLines> delays;
+    {
+        alignas (16) std::array<float, numLines> smoothed;
+        std::copy (net.smoothedTime.begin(), net.smoothedTime.end(), smoothed.begin());
+        const float step = timeFollowerStep;
+        for (size_t n = 0; n < count; ++n)
+            for (size_t k = 0; k < lines8; ++k)
+            {
+                const float t = times[k * chunkLength + n];
+                const float glided = smoothed[k] + (t - smoothed[k]) * step;
+                smoothed[k] = net.starts ? t : glided;
+                delays[k * chunkLength + n] = smoothed[k];
+            }
+        std::copy (smoothed.begin(), smoothed.end(), net.smoothedTime.begin());
+    }
+
+    // 3. The lines. A line written at sample n is read again no sooner than its shortest delay
+    // (over 30 ms), so as long as every read of the chunk reaches behind the chunk's first write,
+    // all reads can happen before the writes and the recursion shrinks to the eight output filters.
+    bool readsBehind = true;
+    const float rate = sampleRate;
+    for (size_t k = 0; k < lines8; ++k)
+    {
+        float* lineDelays = delays.data() + k * chunkLength;
+        const float lastIndex = net.lastRingIndex[k];
+        const float farthest = (float) (net.size[k] - chunkLength - 1);
+        int inside = 0;
+        // Written without branches so the compiler runs it four samples at a time.
+        for (int n = 0; n < length; ++n)
+        {
+            const float samples = rate * lineDelays[n];
+            const bool outside = !(samples >= 0.0f) | (samples >= longestLineDelaySamples);
+            const float clamped = std::min (samples, lastIndex);
+            const float d = outside ? 0.0f : clamped;
+            lineDelays[n] = d;
+            inside |= (int) ((d < (float) n + 2.0f) | (d > farthest));
+        }
+        readsBehind = readsBehind && inside == 0;
+        net.delaySamples[k] = lineDelays[count - 1];
+    }
+
+    // The output filters' values, line-major with one leading slot: [k * (chunkLength + 1) + n + 1];
+    // slot 0 holds the value from before the chunk.
+    constexpr size_t stride = (size_t) chunkLength + 1;
+    alignas (16) std::array<float, stride * numLines> damped;
+    for (size_t k = 0; k < lines8; ++k)
+        damped[k * stride] = net.dampY[k];
+
+    alignas (16) std::array<float, chunkLength> sums;
+    const auto sumAt = [&damped, &input] (size_t n) noexcept
+    {
+        // The input plus every line's previous output, newer lines weighing more.
+        float s = damped[n];
+        for (size_t k = 1; k < lines8; ++k)
+            s = s * lineWeightRatio + damped[k * stride + n];
+        return (s * lineWeightRatio + input[n]) * feedbackSumGain;
+    };
+
+    for (size_t n = 0; n < count; ++n)
+        input[n] = inputPath.process (left[n]);
+
+    if (readsBehind)
+    {
+        alignas (16) std::array<float, chunkLength * numLines> reads;
+        alignas (16) std::array<int, chunkLength> first, second;
+        alignas (16) std::array<float, chunkLength> fraction;
+        for (size_t k = 0; k < lines8; ++k)
+        {
+            // The linear reads of TimeContinuousDelay::readInterpolated, positions first.
+            const int size = net.size[k];
+            const float sizeF = (float) size;
+            const int startIndex = net.writeIndex[k];
+            const float* lineDelays = delays.data() + k * chunkLength;
+            float position = 0.0f;
+            float* fractions = fraction.data();
+            int* firsts = first.data();
+            int* seconds = second.data();
+            for (int n = 0; n < length; ++n)
+            {
+                int index = startIndex + n;
+                index = index >= size ? index - size : index;
+                float p = (float) index - lineDelays[n];
+                // Adding 0 leaves p as it is (it is never -0), and without a branch the loop runs
+                // four samples at a time.
+                p = p + (p < 0.0f ? sizeF : 0.0f);
+                int i = (int) p;
+                fractions[n] = p - (float) i;
+                i = i >= size ? i - size : i;
+                const int j = i + 1;
+                firsts[n] = i;
+                seconds[n] = j >= size ? 0 : j;
+                position = p;
+            }
+            net.readPosition[k] = position;
+
+            const float* ring = net.ring[k];
+            float* lineReads = reads.data() + k * chunkLength;
+            for (size_t n = 0; n < count; ++n)
+                lineReads[n] = (1.0f - fraction[n]) * ring[first[n]] + fraction[n] * ring[second[n]];
+        }
+
+        // The eight output filters, side by side.
+        for (size_t n = 0; n < count; ++n)
+            for (size_t k = 0; k < lines8; ++k)
+                damped[k * stride + n + 1] =
+                    flushTiny (net.dampA[k] * (lineReadGain * reads[k * chunkLength + n]) -
+                               net.dampB[k] * damped[k * stride + n]);
+
+        for (size_t n = 0; n < count; ++n)
+            sums[n] = sumAt (n);
+
+        // The input reaches each line one sample late, through its one-sample memory.
+        alignas (16) std::array<float, chunkLength + 1> lineInput;
+        for (size_t k = 0; k < lines8; ++k)
+        {
+            const float* y = damped.data() + k * stride;
+            lineInput[0] = net.memory[k];
+            for (size_t n = 0; n < count; ++n)
+                lineInput[n + 1] = flushTiny ((sums[n] - y[n]) * feedback[n]);
+            net.memory[k] = lineInput[count];
+
+            float* ring = net.ring[k];
+            const int size = net.size[k];
+            const int writeIndex = net.writeIndex[k];
+            const int untilEnd = juce::jmin (length, size - writeIndex);
+            std::copy (lineInput.begin(), lineInput.begin() + untilEnd, ring + writeIndex);
+            std::copy (lineInput.begin() + untilEnd, lineInput.begin() + length, ring);
+            net.writeIndex[k] =
+                writeIndex + length >= size ? writeIndex + length - size : writeIndex + length;
+        }
+    }
+    else
+    {
+        // Some read lands inside the chunk (very low sample rates, or the delays pushed to 0 at
+        // very high ones): write and read in order, sample by sample.
+        for (size_t n = 0; n < count; ++n)
+        {
+            const float s = sumAt (n);
+            for (size_t k = 0; k < lines8; ++k)
+            {
+                const float y = damped[k * stride + n];
+                const float w = net.memory[k];
+                net.memory[k] = flushTiny ((s - y) * feedback[n]);
+
+                float* ring = net.ring[k];
+                int& writeIndex = net.writeIndex[k];
+                ring[writeIndex] = w;
+                const float lineRead = TimeContinuousDelay::readInterpolated (
+                    ring, net.size[k], writeIndex, delays[k * chunkLength + n], net.readPosition[k]);
+                if (++writeIndex >= net.size[k])
+                    writeIndex = 0;
+
+                damped[k * stride + n + 1] =
+                    flushTiny (net.dampA[k] * (lineReadGain * lineRead) - net.dampB[k] * y);
+            }
+        }
+    }
+
+    for (size_t k = 0; k < lines8; ++k)
+        net.dampY[k] = damped[k * stride + count];
+
+    preDelay.writeIndex = inputPath.writeIndex;
+    preDelay.smoothedTime = inputPath.smoothedTime;
+    preDelay.delaySamples = inputPath.delay;
+    preDelay.readPosition = inputPath.position;
+    lowPass = inputPath.low;
+    highPass = inputPath.high;
+
+    // 4. Even lines to the left, odd lines to the right.
+    {
+        const float* y0 = damped.data() + 1;
+        const float* y2 = y0 + 2 * stride;
+        const float* y4 = y0 + 4 * stride;
+        const float* y6 = y0 + 6 * stride;
+        for (size_t n = 0; n < count; ++n)
+            left[n] = left[n] + wetGain * leftAmount[n] * (y0[n] + y2[n] + y4[n] + y6[n]);
+    }
+    if (right != nullptr)
+    {
+        const float* y1 = damped.data() + 1 + stride;
+        const float* y3 = y1 + 2 * stride;
+        const float* y5 = y1 + 4 * stride;
+        const float* y7 = y1 + 6 * stride;
+        for (size_t n = 0; n < count; ++n)
+            right[n] = right[n] + wetGain * rightAmount[n] * (y1[n] + y3[n] + y5[n] + y7[n]);
+    }
 }
 
 void ReverbEffect::clearReadableState() noexcept

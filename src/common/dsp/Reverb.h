@@ -106,7 +106,22 @@ private:
         float a = 0.9934386f, b = 0.0065614f, y = 0.0f;
     };
 
+    // Samples worked through at a time: the read delays, reads and filters of a chunk are passes
+    // over arrays.
+    static constexpr int chunkLength = 64;
+
+    // The lines' per-sample state, copied out of the members for a block.
+    struct Network
+    {
+        std::array<float*, numLines> ring;
+        std::array<int, numLines> size, writeIndex;
+        std::array<float, numLines> time, smoothedTime, delaySamples, readPosition, lastRingIndex;
+        std::array<float, numLines> memory, dampA, dampB, dampY;
+        bool starts = false; // first block after prepare: the read delays take the times without gliding
+    };
+
     float lineTime (int line, float lfoValue, float chaosValue) const noexcept;
+    void processChunk (Network& net, float* left, float* right, int length) noexcept;
 
     TimeContinuousDelay preDelay;
     Biquad highPass, lowPass;
