@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -339,18 +340,25 @@ void SynthVoice::renderControls (const float* const* m, int numSamples) noexcept
     {
         const auto k = (size_t) i;
         const double level = envelope.nextSample (m[sustainLevel][i]);
-        const double envelopeAmount = m[filterEnvDepth][i] * level * envelopeToFilter;
-
-        // Pitch: glissando towards the note, then the pitch wheel (each oscillator's ratio follows).
-        run.noteHz[k] = glide.nextSample (target, glideStart, glideSeconds) * m[pitchWheel][i];
-
-        // The filter's own loop runs later (processLanes); its coefficients and the whistle follow
-        // the cutoff here.
-        filter.updateCutoff (m[cutoffHz][i], envelopeAmount, keyFollow, target);
-        run.coefficients[k] = filter.coefficientsFor (m[resonance][i]);
-        run.sine[k] = filter.nextSelfOscillationSample();
-        run.noteLevel[k] = oscData.levelSmoother.getNextValue();
         run.envelopeLevel[k] = level;
+        run.envelopeAmount[k] = m[filterEnvDepth][i] * level * envelopeToFilter;
+        run.noteLevel[k] = oscData.levelSmoother.getNextValue();
+    }
+
+    // Pitch: glissando towards the note, then the pitch wheel (each oscillator's ratio follows).
+    for (int i = 0; i < numSamples; ++i)
+        run.noteHz[(size_t) i] = glide.nextSample (target, glideStart, glideSeconds) * m[pitchWheel][i];
+
+    // The filter's own loop runs later (processLanes); its coefficients and the whistle follow the
+    // cutoff here.
+    const float* baseCutoffs = m[cutoffHz];
+    const float* resonances = m[resonance];
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto k = (size_t) i;
+        filter.updateCutoff (baseCutoffs[i], run.envelopeAmount[k], keyFollow, target);
+        run.coefficients[k] = filter.coefficientsFor (resonances[i]);
+        run.sine[k] = filter.nextSelfOscillationSample();
     }
 }
 
@@ -382,25 +390,36 @@ void SynthVoice::renderFmLayer (const float* const* m, int numSamples) noexcept
 
     bool anyFm = false;
     for (int i = 0; i < numSamples; ++i)
-        anyFm = anyFm || amounts[i] != 0.0f;
+        anyFm |= amounts[i] != 0.0f;
 
     if (!anyFm)
     {
         // No FM: the layer is weighted by exactly 0 and the modulator's value does not reach the
         // carrier's pitch, so neither sine is computed. Both keep turning at their pitches so a
         // sweep back into FM finds them where they would have been.
-        double modulatorHz = 0.0, carrierHz = 0.0;
+        // The increments are written without branches, so the compiler works on several samples at
+        // once: the high ratio's missing floor is a floor of minus infinity, and an increment is its
+        // pitch held to 0..Nyquist. They equal what setFrequency works out from modulatorHzAt (a pitch
+        // that is not a number stands still either way).
+        const float* values = m[fmValue];
+        const float* ratios = m[fmRatio];
+        constexpr double noFloor = -std::numeric_limits<double>::infinity();
         for (int i = 0; i < numSamples; ++i)
         {
             const auto k = (size_t) i;
-            modulatorHz = modulatorHzAt (i);
-            carrierHz = carrierRatioFor (modulatorHz) * modulatorHz;
-            run.modulatorIncrement[k] = incrementFor (modulatorHz);
-            run.carrierIncrement[k] = incrementFor (carrierHz);
-            run.fmLayer[k] = 0.0;
+            const bool highFm = values[i] > 0.5f;
+            const double raw = ratios[i] * octave1 * run.noteHz[k] * (highFm ? highFmRatio : lowFmRatio);
+            const double modulatorHz = std::max (highFm ? noFloor : lowestLowFmHz, raw);
+            const double carrierHz = carrierRatioFor (modulatorHz) * modulatorHz;
+            run.modulatorIncrement[k] = std::max (0.0, std::min (modulatorHz, highestHz)) * incrementPerHz;
+            run.carrierIncrement[k] = std::max (0.0, std::min (carrierHz, highestHz)) * incrementPerHz;
         }
-        fmModulator.skipRun (run.modulatorIncrement.data(), numSamples, modulatorHz);
-        fmCarrier.skipRun (run.carrierIncrement.data(), numSamples, carrierHz);
+        std::fill (run.fmLayer.begin(), run.fmLayer.begin() + numSamples, 0.0);
+
+        const double lastModulatorHz = modulatorHzAt (numSamples - 1);
+        fmModulator.skipRun (run.modulatorIncrement.data(), numSamples, lastModulatorHz);
+        fmCarrier.skipRun (run.carrierIncrement.data(), numSamples,
+                           carrierRatioFor (lastModulatorHz) * lastModulatorHz);
         return;
     }
 

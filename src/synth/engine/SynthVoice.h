@@ -173,7 +173,7 @@ private:
     {
         std::array<double, maxRunLength> preFilter{}, filtered{}, sine{}, envelopeLevel{};
         // The passes' working rows: pitch, oscillator increments and outputs, the FM layer.
-        std::array<double, maxRunLength> noteHz{}, oscOneIncrement{}, oscTwoIncrement{}, oscOne{}, oscTwo{};
+        std::array<double, maxRunLength> noteHz{}, envelopeAmount{}, oscOneIncrement{}, oscTwoIncrement{}, oscOne{}, oscTwo{};
         std::array<double, maxRunLength> modulatorIncrement{}, carrierIncrement{}, fmLayer{};
         std::array<float, maxRunLength> pulseWidth{};
         std::array<VoiceFilter::Coefficients, maxRunLength> coefficients{};
