@@ -127,9 +127,19 @@ void DriveStage::process (float* const* channels, int numChannels, int numSample
         return;
     }
 
-    // Settled drive and mode: the band-limiting filters run first over a stretch, then both curves
-    // of each sample are worked out side by side (one paired tanh, one paired division). Every
-    // sample gets processSample's arithmetic.
+    // Settled drive and mode: see processSettled.
+    if (numChannels == 2)
+        processSettled<2> (channels, numSamples);
+    else if (numChannels == 1)
+        processSettled<1> (channels, numSamples);
+}
+
+template <int numChannels>
+void DriveStage::processSettled (float* const* channels, int numSamples) noexcept
+{
+    // The band-limiting filters of every channel run first over a stretch (side by side, from local
+    // copies of their memories), then both curves of each sample are worked out together (one paired
+    // tanh, one paired division). Every sample gets processSample's arithmetic.
     const float g = drive.getTargetValue();
     const double gd = g;
     const double md = mode.getTargetValue();
@@ -146,19 +156,20 @@ void DriveStage::process (float* const* channels, int numChannels, int numSample
     const double wet = (gd - 1.0) * wetPerDrive;
     const double overdriveWeight = (1.0 - md) * overdriveLevel;
 
-    for (int ch = 0; ch < numChannels; ++ch)
+    std::array<ChannelState, (size_t) numChannels> states;
+    for (size_t ch = 0; ch < states.size(); ++ch)
+        states[ch] = channelStates[ch];
+
+    for (int start = 0; start < numSamples; start += stretchLength)
     {
-        auto& state = channelStates[(size_t) ch];
-        float* samples = channels[ch];
+        const int n = juce::jmin (stretchLength, numSamples - start);
 
-        for (int start = 0; start < numSamples; start += stretchLength)
+        for (int i = 0; i < n; ++i)
         {
-            const int n = juce::jmin (stretchLength, numSamples - start);
-            float* x = samples + start;
-
-            for (int i = 0; i < n; ++i)
+            for (int ch = 0; ch < numChannels; ++ch)
             {
-                float lp = x[i];
+                auto& state = states[(size_t) ch];
+                float lp = channels[ch][start + i];
                 for (auto& y : state.lowpass)
                 {
                     y = lowpassGain * lp + lowpassPole * y;
@@ -168,12 +179,18 @@ void DriveStage::process (float* const* channels, int numChannels, int numSample
                 const float h = highpassPole * state.highpassOut + (lp - state.highpassIn);
                 state.highpassIn = lp;
                 state.highpassOut = h;
-                shaped[(size_t) i] = h * g;
+                shaped[(size_t) ch][(size_t) i] = h * g;
             }
+        }
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            float* x = channels[ch] + start;
+            const float* driven = shaped[(size_t) ch].data();
 
             for (int i = 0; i < n; ++i)
             {
-                const double d = shaped[(size_t) i];
+                const double d = driven[i];
                 const D2 curves = curveCeiling * FastMath::tanh (steepness * d) / norms;
                 const double overdrive = curves[0];
                 const double circuit = d >= 0.0 ? curves[1] : overdrive;
@@ -181,4 +198,7 @@ void DriveStage::process (float* const* channels, int numChannels, int numSample
             }
         }
     }
+
+    for (size_t ch = 0; ch < states.size(); ++ch)
+        channelStates[ch] = states[ch];
 }

@@ -45,6 +45,9 @@ private:
     };
 
     float processSample (float x, float g, float m, ChannelState& state) noexcept;
+    // The settled drive's form of process for one or two channels.
+    template <int numChannels>
+    void processSettled (float* const* channels, int numSamples) noexcept;
 
     juce::SmoothedValue<float> drive, mode;
     // Band-limiting filter weights for the sample rate (their 44.1 kHz values until prepared).
@@ -58,5 +61,5 @@ private:
 
     // Scratch for one stretch of a settled block: the band-limited copy times the drive.
     static constexpr int stretchLength = 256;
-    std::array<float, stretchLength> shaped{};
+    std::array<std::array<float, stretchLength>, 2> shaped{};
 };

@@ -132,6 +132,24 @@ void ToneShelves::process (float* const* channels, int numChannels, int numSampl
         const float gain = compensation.getTargetValue();
         const Biquad lowC = lowShelfCoefficients, highC = highShelfCoefficients;
 
+        if (numChannels == 2)
+        {
+            // Both channels in one loop, so their feedback loops overlap.
+            auto left = channelStates[0], right = channelStates[1];
+            float* l = channels[0];
+            float* r = channels[1];
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                l[i] = left.high.process (highC, left.low.process (lowC, l[i])) * gain;
+                r[i] = right.high.process (highC, right.low.process (lowC, r[i])) * gain;
+            }
+
+            channelStates[0] = left;
+            channelStates[1] = right;
+            return;
+        }
+
         for (int ch = 0; ch < numChannels; ++ch)
         {
             auto state = channelStates[(size_t) ch];
