@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 // The voices' audio oscillator: the same seven waveforms as Oscillator, with every hard step of the
 // saw and pulse shapes smoothed by a two-sample polynomial band-limited step (PolyBLEP), so high notes
@@ -106,6 +107,51 @@ public:
 
         nextNoise();
         advancePhase();
+    }
+
+    // renderRun for this oscillator and a second one in the same loop, so the two oscillators' sample
+    // to sample chains (phase, noise) overlap instead of one waiting for the other. Each gets exactly
+    // what its own renderRun gives; the second one reads no widths.
+    void renderRunWith (PolyBLEPOscillator& second, const double* increments, const float* widths,
+                        double* out, double lastFrequencyHz, const double* secondIncrements,
+                        double* secondOut, double secondLastFrequencyHz, int numSamples) noexcept
+    {
+        switch (waveform)
+        {
+            case triangle:
+                renderPairOf<triangle> (second, increments, widths, out, secondIncrements, secondOut,
+                                        numSamples);
+                break;
+            case saw:
+                renderPairOf<saw> (second, increments, widths, out, secondIncrements, secondOut, numSamples);
+                break;
+            case square:
+                renderPairOf<square> (second, increments, widths, out, secondIncrements, secondOut,
+                                      numSamples);
+                break;
+            case narrowPulse:
+                renderPairOf<narrowPulse> (second, increments, widths, out, secondIncrements, secondOut,
+                                           numSamples);
+                break;
+            case variablePulse:
+                renderPairOf<variablePulse> (second, increments, widths, out, secondIncrements, secondOut,
+                                             numSamples);
+                break;
+            case noise:
+                renderPairOf<noise> (second, increments, widths, out, secondIncrements, secondOut,
+                                     numSamples);
+                break;
+            case sine:
+                renderPairOf<sine> (second, increments, widths, out, secondIncrements, secondOut, numSamples);
+                break;
+            default:
+                renderRun (increments, widths, out, numSamples, lastFrequencyHz);
+                second.renderRun (secondIncrements, nullptr, secondOut, numSamples, secondLastFrequencyHz);
+                return;
+        }
+
+        frequency = lastFrequencyHz;
+        second.frequency = secondLastFrequencyHz;
     }
 
     // numSamples of skipSample() with the given per-sample increments (see renderRun); `frequency`
@@ -222,6 +268,29 @@ private:
         increment = local.increment;
         lastOutput = local.lastOutput;
         noiseSeed = local.noiseSeed;
+        if constexpr (shape == variablePulse)
+            pulseWidth = numSamples > 0 ? widths[numSamples - 1] : pulseWidth;
+    }
+
+    // Both oscillators of renderRunWith; the first has a fixed shape.
+    template <int shape>
+    void renderPairOf (PolyBLEPOscillator& second, const double* increments, const float* widths, double* out,
+                       const double* secondIncrements, double* secondOut, int numSamples) noexcept
+    {
+        PolyBLEPOscillator a (*this), b (second);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            out[i] = a.renderSampleOf<shape> (increments[i], shape == variablePulse ? widths[i] : 0.0f);
+            b.increment = secondIncrements[i];
+            secondOut[i] = b.renderSample();
+        }
+        for (auto [to, from] : { std::pair (this, &a), std::pair (&second, &b) })
+        {
+            to->phase = from->phase;
+            to->increment = from->increment;
+            to->lastOutput = from->lastOutput;
+            to->noiseSeed = from->noiseSeed;
+        }
         if constexpr (shape == variablePulse)
             pulseWidth = numSamples > 0 ? widths[numSamples - 1] : pulseWidth;
     }

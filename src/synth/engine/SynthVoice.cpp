@@ -310,10 +310,9 @@ void SynthVoice::renderSources (int startSample, int numSamples) noexcept
         }
     }
 
-    osc1.renderRun (run.oscOneIncrement.data(), run.pulseWidth.data(), run.oscOne.data(), numSamples,
-                    lastOscOneHz);
-    osc2.renderRun (run.oscTwoIncrement.data(), run.pulseWidth.data(), run.oscTwo.data(), numSamples,
-                    lastOscTwoHz);
+    osc1.renderRunWith (osc2, run.oscOneIncrement.data(), run.pulseWidth.data(), run.oscOne.data(),
+                        lastOscOneHz, run.oscTwoIncrement.data(), run.oscTwo.data(), lastOscTwoHz,
+                        numSamples);
 
     const float* mixes = m[oscMix];
     const float* compensation = m[mixCompensation];

@@ -244,11 +244,17 @@ TEST_F (OscillatorTest, RunsMatchSampleBySampleRendering)
 
     for (int waveform = 0; waveform < Oscillator::numWaveforms; ++waveform)
     {
-        PolyBLEPOscillator stepped, batched, skipped, steppedSkip;
-        for (auto* osc : { &stepped, &batched, &skipped, &steppedSkip })
+        PolyBLEPOscillator stepped, batched, skipped, steppedSkip, paired, partner, steppedPartner;
+        for (auto* osc : { &stepped, &batched, &skipped, &steppedSkip, &paired })
         {
             setUp (*osc, waveform, 100.0, 0.7f);
             osc->setNoiseSeed (424242);
+        }
+        // The partner of a paired run has another shape and its own noise.
+        for (auto* osc : { &partner, &steppedPartner })
+        {
+            setUp (*osc, (waveform + 3) % Oscillator::numWaveforms, 100.0, 0.7f);
+            osc->setNoiseSeed (77);
         }
 
         int at = 0;
@@ -267,6 +273,11 @@ TEST_F (OscillatorTest, RunsMatchSampleBySampleRendering)
 
             batched.renderRun (increments.data(), widths.data(), out.data(), length, last);
             skipped.skipRun (increments.data(), length, last);
+            std::vector<double> pairedOut ((size_t) length), partnerOut ((size_t) length);
+            std::vector<double> partnerIncrements (increments.rbegin(), increments.rend());
+            const double partnerLast = length > 0 ? hz.front() : partner.frequency;
+            paired.renderRunWith (partner, increments.data(), widths.data(), pairedOut.data(), last,
+                                  partnerIncrements.data(), partnerOut.data(), partnerLast, length);
 
             for (int i = 0; i < length; ++i)
             {
@@ -276,11 +287,16 @@ TEST_F (OscillatorTest, RunsMatchSampleBySampleRendering)
                 ASSERT_EQ (out[k], stepped.renderSample()) << "waveform " << waveform << " sample " << at;
                 steppedSkip.setFrequency (hz[k], incrementPerHz, highestHz);
                 steppedSkip.skipSample();
+                ASSERT_EQ (pairedOut[k], out[k]) << "waveform " << waveform << " sample " << at;
+                steppedPartner.setFrequency (hz[(size_t) length - 1 - k], incrementPerHz, highestHz);
+                ASSERT_EQ (partnerOut[k], steppedPartner.renderSample()) << "waveform " << waveform;
             }
 
-            for (const auto* osc : { &batched, &skipped })
+            for (const auto* osc : { &batched, &skipped, &paired, &partner })
             {
-                const auto& reference = osc == &batched ? stepped : steppedSkip;
+                const auto& reference = osc == &skipped   ? steppedSkip
+                                        : osc == &partner ? steppedPartner
+                                                          : stepped;
                 EXPECT_EQ (osc->phase, reference.phase) << "waveform " << waveform;
                 EXPECT_EQ (osc->increment, reference.increment) << "waveform " << waveform;
                 EXPECT_EQ (osc->frequency, reference.frequency) << "waveform " << waveform;
@@ -293,6 +309,7 @@ TEST_F (OscillatorTest, RunsMatchSampleBySampleRendering)
         {
             ASSERT_EQ (batched.nextSample(), stepped.nextSample()) << "waveform " << waveform;
             ASSERT_EQ (skipped.nextSample(), steppedSkip.nextSample()) << "waveform " << waveform;
+            ASSERT_EQ (partner.nextSample(), steppedPartner.nextSample()) << "waveform " << waveform;
         }
     }
 }
