@@ -111,20 +111,26 @@ public:
     // waiting on one loop at a time. Each lane gives exactly what processSample would.
     static void processLanes (const Lane* lanes, int numLanes, int numSamples) noexcept
     {
-        while (numLanes >= 4)
+        // Two lanes travel in each vector (the same operations in the same order as one lane alone,
+        // so each lane's numbers are unchanged), two vectors side by side.
+        while (numLanes >= 4 && sameWeight (lanes, 4))
         {
-            processLaneGroup<4> (lanes, numSamples);
+            processLanePairs<2> (lanes, numSamples);
             lanes += 4;
             numLanes -= 4;
         }
-        if (numLanes >= 2)
+        while (numLanes >= 2 && sameWeight (lanes, 2))
         {
-            processLaneGroup<2> (lanes, numSamples);
+            processLanePairs<1> (lanes, numSamples);
             lanes += 2;
             numLanes -= 2;
         }
-        if (numLanes == 1)
+        while (numLanes >= 1)
+        {
             processLaneGroup<1> (lanes, numSamples);
+            lanes += 1;
+            numLanes -= 1;
+        }
     }
 
     // Next sample (-1..1) of the sine at the stored cutoff frequency.
@@ -207,6 +213,93 @@ private:
         {
             lanes[k].filter->first = one[k];
             lanes[k].filter->second = two[k];
+        }
+    }
+
+    // True when the first count lanes share one saturation weight (they do at one sample rate).
+    static bool sameWeight (const Lane* lanes, int count) noexcept
+    {
+        for (int k = 1; k < count; ++k)
+            if (!(lanes[k].filter->saturationWeight == lanes[0].filter->saturationWeight))
+                return false;
+        return true;
+    }
+
+    // filterSample for two lanes at once; every lane gets exactly filterSample's numbers.
+    using Double2 = FastMath::Double2;
+    struct SectionPair
+    {
+        Double2 s1 = {}, s2 = {};
+    };
+
+    static Double2 filterSamplePair (Double2 input, Double2 b0, Double2 b1, Double2 a1, Double2 a2,
+                                     SectionPair& one, SectionPair& two, double weight) noexcept
+    {
+        const Double2 y1 = b0 * input + one.s1;
+        one.s1 = b1 * input - a1 * y1 + one.s2;
+        one.s2 = b0 * input - a2 * y1;
+
+        const Double2 v = b0 * y1 + two.s1;
+        Double2 y2 = FastMath::tanh (v);
+        if (weight != 1.0)
+        {
+            // jlimit (-1, 1, bent), lane by lane.
+            const Double2 bent = v + weight * (y2 - v);
+            const Double2 unit = { 1.0, 1.0 };
+            y2 = bent < -unit ? -unit : (unit < bent ? unit : bent);
+        }
+        two.s1 = b1 * y1 - a1 * y2 + two.s2;
+        two.s2 = b0 * y1 - a2 * y2;
+
+        return y2;
+    }
+
+    template <size_t numPairs>
+    static void processLanePairs (const Lane* lanes, int numSamples) noexcept
+    {
+        constexpr size_t numLanes = 2 * numPairs;
+        SectionPair one[numPairs], two[numPairs];
+        const Coefficients* coefficients[numLanes];
+        const double* input[numLanes];
+        double* output[numLanes];
+        for (size_t p = 0; p < numPairs; ++p)
+        {
+            const auto& a = *lanes[2 * p].filter;
+            const auto& b = *lanes[2 * p + 1].filter;
+            one[p] = { Double2{ a.first.s1, b.first.s1 }, Double2{ a.first.s2, b.first.s2 } };
+            two[p] = { Double2{ a.second.s1, b.second.s1 }, Double2{ a.second.s2, b.second.s2 } };
+        }
+        for (size_t k = 0; k < numLanes; ++k)
+        {
+            coefficients[k] = lanes[k].coefficients;
+            input[k] = lanes[k].input;
+            output[k] = lanes[k].output;
+        }
+        const double weight = lanes[0].filter->saturationWeight;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            for (size_t p = 0; p < numPairs; ++p)
+            {
+                const Coefficients& a = coefficients[2 * p][i];
+                const Coefficients& b = coefficients[2 * p + 1][i];
+                const Double2 x = { input[2 * p][i], input[2 * p + 1][i] };
+                const Double2 y =
+                    filterSamplePair (x, Double2{ a.b0, b.b0 }, Double2{ a.b1, b.b1 }, Double2{ a.a1, b.a1 },
+                                      Double2{ a.a2, b.a2 }, one[p], two[p], weight);
+                output[2 * p][i] = y[0];
+                output[2 * p + 1][i] = y[1];
+            }
+        }
+
+        for (size_t p = 0; p < numPairs; ++p)
+        {
+            for (size_t lane = 0; lane < 2; ++lane)
+            {
+                auto& filter = *lanes[2 * p + lane].filter;
+                filter.first = { one[p].s1[lane], one[p].s2[lane] };
+                filter.second = { two[p].s1[lane], two[p].s2[lane] };
+            }
         }
     }
 

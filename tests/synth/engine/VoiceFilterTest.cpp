@@ -42,7 +42,6 @@ double sineGainDb (double cutoffHz, double resonance, double sineHz)
     }
     return testhelpers::gainToDb (testhelpers::rms (out) * std::sqrt (2.0) / amplitude);
 }
-} // namespace
 
 TEST (VoiceFilter, KeyFollowMovesTheCutoffWithTheNote)
 {
@@ -213,3 +212,57 @@ TEST (VoiceFilter, KeptCoefficientsFollowEveryInputChange)
         }
     }
 }
+
+TEST (VoiceFilterLanes, EachLaneGivesExactlyWhatItsOwnFilterGives)
+{
+    // Lanes run side by side (in vector pairs and alone); every lane must give processSample's
+    // numbers bit for bit, with the full bend (44.1 kHz) and the lighter, clamped one (96 kHz), loud
+    // enough to saturate and with coefficients changing every sample.
+    constexpr int numSamples = 96;
+    for (double rate : { 44100.0, 96000.0 })
+    {
+        for (int numLanes : { 1, 2, 3, 5, 8 })
+        {
+            std::vector<VoiceFilter> laneFilters ((size_t) numLanes), references ((size_t) numLanes);
+            std::vector<std::vector<VoiceFilter::Coefficients>> coefficients ((size_t) numLanes);
+            std::vector<std::vector<double>> inputs ((size_t) numLanes), outputs ((size_t) numLanes),
+                expected ((size_t) numLanes);
+            std::vector<VoiceFilter::Lane> lanes;
+
+            for (int k = 0; k < numLanes; ++k)
+            {
+                const auto lane = (size_t) k;
+                laneFilters[lane].prepare (rate);
+                references[lane].prepare (rate);
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    const double resonance = 0.7 + 0.003 * i;
+                    const double x = 3.0 * std::sin (0.05 * (i + 1) * (k + 1));
+                    references[lane].updateCutoff (300.0 + 40.0 * k + 25.0 * i, 0.0, false, 440.0);
+                    coefficients[lane].push_back (references[lane].coefficientsFor (resonance));
+                    inputs[lane].push_back (x);
+                    expected[lane].push_back (references[lane].processSample (x, resonance));
+                }
+                outputs[lane].resize ((size_t) numSamples);
+                lanes.push_back ({ &laneFilters[lane], coefficients[lane].data(), inputs[lane].data(),
+                                   outputs[lane].data() });
+            }
+
+            // Two runs, so the states carried from one run to the next are checked too.
+            VoiceFilter::processLanes (lanes.data(), numLanes, numSamples / 2);
+            for (auto& lane : lanes)
+            {
+                lane.coefficients += numSamples / 2;
+                lane.input += numSamples / 2;
+                lane.output += numSamples / 2;
+            }
+            VoiceFilter::processLanes (lanes.data(), numLanes, numSamples / 2);
+
+            for (int k = 0; k < numLanes; ++k)
+                for (int i = 0; i < numSamples; ++i)
+                    ASSERT_EQ (outputs[(size_t) k][(size_t) i], expected[(size_t) k][(size_t) i])
+                        << rate << " Hz, " << numLanes << " lanes, lane " << k << ", sample " << i;
+        }
+    }
+}
+} // namespace
