@@ -384,8 +384,6 @@ void SynthVoice::renderFmLayer (const float* const* m, int numSamples) noexcept
                : modulatorHz < midBandLimitHz ? midBandCarrierRatio
                                               : 0.0;
     };
-    const auto incrementFor = [&] (double hz)
-    { return hz > 0.0 ? std::min (hz, highestHz) * incrementPerHz : 0.0; };
 
     bool anyFm = false;
     for (int i = 0; i < numSamples; ++i)
