@@ -151,6 +151,59 @@ TEST (StChorusV3GlobalTest, LevelChangeCompletesInAboutSixtyMilliseconds)
     EXPECT_FALSE (differs (change + framesToSettle + blockSize, total));
 }
 
+TEST (StChorusV3Test, TwoVoicesTogetherMatchOneByOne)
+{
+    // processPair is the per-sample process() of both voices, interleaved: it must give the same
+    // samples and leave both voices where process() would (checked by a second stretch).
+    const auto left = testhelpers::makeNoise (700, 0.6f, 11);
+    const auto right = testhelpers::makeNoise (700, 0.6f, 12);
+    const float increment = 4.0f * 0.936f / (float) sampleRate;
+    StChorusV3 pairA ((float) sampleRate, 1.0f, increment),
+        pairB ((float) sampleRate, -0.3f, 3.0f * increment);
+    StChorusV3 oneA ((float) sampleRate, 1.0f, increment), oneB ((float) sampleRate, -0.3f, 3.0f * increment);
+
+    std::vector<float> outA (left.size()), outB (left.size());
+    for (const auto& [start, length] :
+         { std::pair<size_t, int>{ 0, 450 }, std::pair<size_t, int>{ 450, 250 } })
+        StChorusV3::processPair (pairA, left.data() + start, outA.data() + start, pairB, right.data() + start,
+                                 outB.data() + start, length);
+
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        ASSERT_EQ (outA[i], oneA.process (left[i])) << "sample " << i;
+        ASSERT_EQ (outB[i], oneB.process (right[i])) << "sample " << i;
+    }
+}
+
+TEST (StChorusV3GlobalTest, BlocksMatchFrameByFrame)
+{
+    // With the level settled and one channel (no widening), a block is processFrame() frame by
+    // frame; blocks longer than the internal stretch cross its boundaries.
+    for (const auto widening : { Widening::plain, Widening::chaos })
+    {
+        StChorusV3Global byBlock ((float) sampleRate, widening), byFrame ((float) sampleRate, widening);
+        for (auto* c : { &byBlock, &byFrame })
+        {
+            c->setLevel (0.8f);
+            c->settle();
+        }
+
+        auto blockSamples = testhelpers::makeNoise (1000, 0.6f, 13);
+        auto frameSamples = blockSamples;
+        for (const auto& [start, length] :
+             { std::pair<size_t, int>{ 0, 300 }, std::pair<size_t, int>{ 300, 700 } })
+        {
+            float* channel[] = { blockSamples.data() + start };
+            byBlock.process (channel, 1, length);
+        }
+        for (auto& sample : frameSamples)
+            byFrame.processFrame (&sample, &sample);
+
+        for (size_t i = 0; i < blockSamples.size(); ++i)
+            ASSERT_EQ (blockSamples[i], frameSamples[i]) << "sample " << i;
+    }
+}
+
 TEST (StChorusV3GlobalTest, OneChannelGetsBothVoicePairsAndNoWidening)
 {
     // Widening keeps L + R, so a mono buffer must come out as the stereo sum minus one dry copy.

@@ -58,6 +58,12 @@ public:
         return z;
     }
 
+    // Runs two voices over a stretch side by side, each on its own input: exactly what process()
+    // sample by sample on each would give, with the two voices' recursions overlapping in time.
+    static void processPair (StChorusV3& first, const float* firstInput, float* firstOutput,
+                             StChorusV3& second, const float* secondInput, float* secondOutput,
+                             int numSamples) noexcept;
+
     // Silences the ring and the filter memories (the LFO keeps its place). No allocation.
     void reset() noexcept;
 

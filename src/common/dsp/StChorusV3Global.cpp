@@ -107,6 +107,62 @@ void StChorusV3Global::processFrame (float* left, float* right) noexcept
     *right = (float) ((double) *right + wetScale * (wetDrive * lowPassRight * gR));
 }
 
+void StChorusV3Global::processChunk (float* left, float* right, int numSamples) noexcept
+{
+    // processFrame() for each frame, worked as passes: the voices (two at a time), then the
+    // filters, then the mix. Every voice reads the dry input, so the voices can run ahead.
+    alignas (16) std::array<float, chunkLength> a, b, c, e;
+    StChorusV3::processPair (voices[0], left, a.data(), voices[1], right, b.data(), numSamples);
+    StChorusV3::processPair (voices[2], left, c.data(), voices[3], right, e.data(), numSamples);
+
+    alignas (16) std::array<float, chunkLength> wetLeft, wetRight, gainLeft, gainRight;
+    {
+        auto dl1 = dcLeft1, dr1 = dcRight1, dl2 = dcLeft2, dr2 = dcRight2;
+        auto hl = highPassLeft, hr = highPassRight;
+        float lpl = lowPassLeft, lpr = lowPassRight;
+        for (size_t n = 0; n < (size_t) numSamples; ++n)
+        {
+            const float a1 = dl1.process (a[n], dcPole);
+            const float b1 = dr1.process (b[n], dcPole);
+            const float c2 = dl2.process (c[n] + a1, dcPole);
+            const float e2 = dr2.process (e[n] + b1, dcPole);
+            lpl = lowPassGain * hl.process (c2, highPassPole) + lowPassPole * lpl;
+            lpr = lowPassGain * hr.process (e2, highPassPole) + lowPassPole * lpr;
+            wetLeft[n] = lpl;
+            wetRight[n] = lpr;
+            gainLeft[n] = levelSmoother.getNextValue();
+            gainRight[n] = levelSmoother.getNextValue();
+        }
+        dcLeft1 = dl1;
+        dcRight1 = dr1;
+        dcLeft2 = dl2;
+        dcRight2 = dr2;
+        highPassLeft = hl;
+        highPassRight = hr;
+        lowPassLeft = lpl;
+        lowPassRight = lpr;
+    }
+
+    // The sums are formed in double; with one channel both sides land on the same samples in turn.
+    const auto mix = [] (float dry, float wet, float gain)
+    { return (float) ((double) dry + wetScale * (wetDrive * wet * gain)); };
+    if (left != right)
+    {
+        for (size_t n = 0; n < (size_t) numSamples; ++n)
+            left[n] = mix (left[n], wetLeft[n], gainLeft[n]);
+        for (size_t n = 0; n < (size_t) numSamples; ++n)
+            right[n] = mix (right[n], wetRight[n], gainRight[n]);
+    }
+    else
+    {
+        for (size_t n = 0; n < (size_t) numSamples; ++n)
+        {
+            left[n] = mix (left[n], wetLeft[n], gainLeft[n]);
+            left[n] = mix (left[n], wetRight[n], gainRight[n]);
+        }
+    }
+}
+
 void StChorusV3Global::process (float* const* channels, int numChannels, int numSamples) noexcept
 {
     if (numChannels < 1 || numSamples <= 0)
@@ -120,8 +176,8 @@ void StChorusV3Global::process (float* const* channels, int numChannels, int num
     float* left = channels[0];
     float* right = numChannels > 1 ? channels[1] : channels[0];
 
-    for (int n = 0; n < numSamples; ++n)
-        processFrame (left + n, right + n);
+    for (int start = 0; start < numSamples; start += chunkLength)
+        processChunk (left + start, right + start, juce::jmin (chunkLength, numSamples - start));
 
     const float v = levelSmoother.getNextValue();
 

@@ -81,6 +81,10 @@ private:
         }
     };
 
+    // Frames worked through at a time by process().
+    static constexpr int chunkLength = 64;
+
+    void processChunk (float* left, float* right, int numSamples) noexcept;
     void widenPlain (float* left, float* right, int numSamples, float v) noexcept;
     void widenWithChaos (float* left, float* right, int numSamples, float v) noexcept;
 
