@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -151,27 +152,48 @@ TEST (StChorusV3GlobalTest, LevelChangeCompletesInAboutSixtyMilliseconds)
     EXPECT_FALSE (differs (change + framesToSettle + blockSize, total));
 }
 
-TEST (StChorusV3Test, TwoVoicesTogetherMatchOneByOne)
+TEST (StChorusV3Test, FourVoicesTogetherMatchOneByOne)
 {
-    // processPair is the per-sample process() of both voices, interleaved: it must give the same
-    // samples and leave both voices where process() would (checked by a second stretch).
-    const auto left = testhelpers::makeNoise (700, 0.6f, 11);
-    const auto right = testhelpers::makeNoise (700, 0.6f, 12);
-    const float increment = 4.0f * 0.936f / (float) sampleRate;
-    StChorusV3 pairA ((float) sampleRate, 1.0f, increment),
-        pairB ((float) sampleRate, -0.3f, 3.0f * increment);
-    StChorusV3 oneA ((float) sampleRate, 1.0f, increment), oneB ((float) sampleRate, -0.3f, 3.0f * increment);
-
-    std::vector<float> outA (left.size()), outB (left.size());
-    for (const auto& [start, length] :
-         { std::pair<size_t, int>{ 0, 450 }, std::pair<size_t, int>{ 450, 250 } })
-        StChorusV3::processPair (pairA, left.data() + start, outA.data() + start, pairB, right.data() + start,
-                                 outB.data() + start, length);
-
-    for (size_t i = 0; i < left.size(); ++i)
+    // processFour is the per-sample process() of four voices in the lanes of one vector: it must
+    // give the same samples and leave the voices where process() would (checked by a second
+    // call). One voice sweeps fast enough to turn at both ends several times. At 2 kHz the rings
+    // are shorter than the stretches processFour works in.
+    struct Start
     {
-        ASSERT_EQ (outA[i], oneA.process (left[i])) << "sample " << i;
-        ASSERT_EQ (outB[i], oneB.process (right[i])) << "sample " << i;
+        float lfo, increment;
+    };
+    for (const float rate : { 44100.0f, 2000.0f })
+    {
+        SCOPED_TRACE (testing::Message() << rate << " Hz");
+        const float slow = 4.0f * 0.61f / rate;
+        const std::array<Start, 4> starts{
+            { { 1.0f, slow }, { -1.0f, 3.0f * slow }, { -0.3f, 0.02f }, { 0.5f, slow } }
+        };
+        const auto makeVoices = [&starts, rate]
+        {
+            return std::array<StChorusV3, 4>{ StChorusV3 (rate, starts[0].lfo, starts[0].increment),
+                                              StChorusV3 (rate, starts[1].lfo, starts[1].increment),
+                                              StChorusV3 (rate, starts[2].lfo, starts[2].increment),
+                                              StChorusV3 (rate, starts[3].lfo, starts[3].increment) };
+        };
+        auto together = makeVoices();
+        auto alone = makeVoices();
+
+        std::vector<std::vector<float>> inputs;
+        for (long long seed = 11; seed < 15; ++seed)
+            inputs.push_back (testhelpers::makeNoise (700, 0.6f, seed));
+        juce::HeapBlock<float, true> frames (4 * 700);
+        for (const auto& [start, length] :
+             { std::pair<size_t, int>{ 0, 450 }, std::pair<size_t, int>{ 450, 250 } })
+            StChorusV3::processFour (together,
+                                     { inputs[0].data() + start, inputs[1].data() + start,
+                                       inputs[2].data() + start, inputs[3].data() + start },
+                                     frames.get() + 4 * start, length);
+
+        for (size_t i = 0; i < 700; ++i)
+            for (size_t v = 0; v < 4; ++v)
+                ASSERT_EQ (frames[4 * i + v], alone[v].process (inputs[v][i]))
+                    << "voice " << v << ", sample " << i;
     }
 }
 

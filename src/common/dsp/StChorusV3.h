@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -58,11 +59,11 @@ public:
         return z;
     }
 
-    // Runs two voices over a stretch side by side, each on its own input: exactly what process()
-    // sample by sample on each would give, with the two voices' recursions overlapping in time.
-    static void processPair (StChorusV3& first, const float* firstInput, float* firstOutput,
-                             StChorusV3& second, const float* secondInput, float* secondOutput,
-                             int numSamples) noexcept;
+    // Runs four voices side by side, each on its own input, in the lanes of one vector: exactly what
+    // process() sample by sample on each would give. output receives numSamples frames of the four
+    // voices' samples, interleaved ([n * 4 + voice]) and 16-byte aligned.
+    static void processFour (std::array<StChorusV3, 4>& voices, const std::array<const float*, 4>& inputs,
+                             float* output, int numSamples) noexcept;
 
     // Silences the ring and the filter memories (the LFO keeps its place). No allocation.
     void reset() noexcept;
@@ -79,6 +80,15 @@ private:
     // at 44.1 kHz): takes the edge off the interpolated copy so the chorus sits behind the dry sound.
     static constexpr float toneInput = 0.24872541f;
     static constexpr float toneFeedback = 0.7512746f;
+
+    // Samples processFour works through at a time.
+    static constexpr int maximumStretch = 64;
+
+    // One stretch of processFour; false (nothing done) where a read would meet a sample the
+    // stretch writes.
+    static bool processFourStretch (std::array<StChorusV3, 4>& voices,
+                                    const std::array<const float*, 4>& inputs, float* output,
+                                    int length) noexcept;
 
     // Ring length for a sample rate (Hz): 2 x floor(7 ms x sampleRate), at least 2.
     static int ringSizeFor (float sampleRate);

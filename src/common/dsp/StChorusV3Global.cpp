@@ -109,11 +109,10 @@ void StChorusV3Global::processFrame (float* left, float* right) noexcept
 
 void StChorusV3Global::processChunk (float* left, float* right, int numSamples) noexcept
 {
-    // processFrame() for each frame, worked as passes: the voices (two at a time), then the
+    // processFrame() for each frame, worked as passes: the voices (side by side), then the
     // filters, then the mix. Every voice reads the dry input, so the voices can run ahead.
-    alignas (16) std::array<float, chunkLength> a, b, c, e;
-    StChorusV3::processPair (voices[0], left, a.data(), voices[1], right, b.data(), numSamples);
-    StChorusV3::processPair (voices[2], left, c.data(), voices[3], right, e.data(), numSamples);
+    alignas (16) std::array<float, 4 * chunkLength> voiceOutputs; // [n * 4 + voice]
+    StChorusV3::processFour (voices, { left, right, left, right }, voiceOutputs.data(), numSamples);
 
     alignas (16) std::array<float, chunkLength> wetLeft, wetRight, gainLeft, gainRight;
     {
@@ -122,10 +121,11 @@ void StChorusV3Global::processChunk (float* left, float* right, int numSamples) 
         float lpl = lowPassLeft, lpr = lowPassRight;
         for (size_t n = 0; n < (size_t) numSamples; ++n)
         {
-            const float a1 = dl1.process (a[n], dcPole);
-            const float b1 = dr1.process (b[n], dcPole);
-            const float c2 = dl2.process (c[n] + a1, dcPole);
-            const float e2 = dr2.process (e[n] + b1, dcPole);
+            const float* frame = voiceOutputs.data() + 4 * n;
+            const float a1 = dl1.process (frame[0], dcPole);
+            const float b1 = dr1.process (frame[1], dcPole);
+            const float c2 = dl2.process (frame[2] + a1, dcPole);
+            const float e2 = dr2.process (frame[3] + b1, dcPole);
             lpl = lowPassGain * hl.process (c2, highPassPole) + lowPassPole * lpl;
             lpr = lowPassGain * hr.process (e2, highPassPole) + lowPassPole * lpr;
             wetLeft[n] = lpl;
