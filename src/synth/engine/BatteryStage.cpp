@@ -1,6 +1,7 @@
 #include "synth/engine/BatteryStage.h"
 
 #include "common/dsp/FastMath.h"
+#include "common/dsp/RandomSequence.h"
 
 #include <cmath>
 
@@ -131,6 +132,7 @@ void BatteryStage::process (float* const* channelData, int numChannels, int numS
     // stretches of samples: the crackle (its draws in the plain loop's order), the saturator, the
     // filters (both channels side by side) and the mix. Each sample gets the plain loop's arithmetic.
     const float s = saturation.getTargetValue();
+    RandomSequence draws (random); // the crackle, drawn inline
     const float u7 = power (pow7, s, 7.0f);
     const float divisor = powerOf40 (pow40u, s);
     const float u20 = power (pow20, s, 20.0f);
@@ -148,7 +150,7 @@ void BatteryStage::process (float* const* channelData, int numChannels, int numS
         for (int i = 0; i < n; ++i)
             for (int c = 0; c < numToProcess; ++c)
                 driven[(size_t) c][(size_t) i] =
-                    channelData[c][start + i] + crackle (channelData[c][start + i], s);
+                    channelData[c][start + i] + crackle (channelData[c][start + i], s, draws);
 
         for (int c = 0; c < numToProcess; ++c)
         {
@@ -188,7 +190,7 @@ void BatteryStage::process (float* const* channelData, int numChannels, int numS
     }
 }
 
-float BatteryStage::crackle (float x, float saturationValue) noexcept
+float BatteryStage::crackle (float x, float saturationValue, RandomSequence& draws) noexcept
 {
     // A little random grit that only rides on signal, growing steeply with drain.
     if (!(std::abs (x) > 0.0001f))
@@ -200,7 +202,7 @@ float BatteryStage::crackle (float x, float saturationValue) noexcept
     if (u13 == 0.0f)
         return 0.0f;
 
-    return (random.nextFloat() * 0.25f - 0.125f) * u13 * 0.06f * 0.8f;
+    return (draws.nextFloat() * 0.25f - 0.125f) * u13 * 0.06f * 0.8f;
 }
 
 void BatteryStage::filterPair (float* left, float* right, int numSamples) noexcept
@@ -248,6 +250,8 @@ void BatteryStage::filterPair (float* left, float* right, int numSamples) noexce
 void BatteryStage::processRamping (float* const* channelData, int numToProcess, int numSamples,
                                    float drive) noexcept
 {
+    RandomSequence draws (random);
+
     for (int i = 0; i < numSamples; ++i)
     {
         const float level = levelB.getNextValue();
@@ -259,7 +263,7 @@ void BatteryStage::processRamping (float* const* channelData, int numToProcess, 
             const float x = samples[i];
 
             // The crackle reads the ramp only when there is signal to ride on.
-            const float noise = std::abs (x) > 0.0001f ? crackle (x, saturation.getNextValue()) : 0.0f;
+            const float noise = std::abs (x) > 0.0001f ? crackle (x, saturation.getNextValue(), draws) : 0.0f;
 
             // The saturated copy; exactly 0 once the saturation has faded out, so tanh can be skipped.
             const float u7 = power (pow7, saturation.getNextValue(), 7.0f);

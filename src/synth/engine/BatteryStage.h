@@ -4,6 +4,8 @@
 
 #include <array>
 
+class RandomSequence;
+
 // The sound of a draining battery ("Battery" control). As the charge falls the signal is replaced by
 // a saturated, crackling, low-passed copy and loses level; below 5 % charge it is silent. With a full
 // battery the stage reduces to a fixed halving of the signal. The wobble is the matching slow stereo
@@ -67,9 +69,9 @@ private:
     float filter (LowpassState& state, float input) const noexcept;
     // Both channels' filters side by side (the same arithmetic as filter), in place.
     void filterPair (float* left, float* right, int numSamples) noexcept;
-    // The grit added to x at saturation value saturationValue (draws from the generator only when
-    // there is some).
-    float crackle (float x, float saturationValue) noexcept;
+    // The grit added to x at saturation value saturationValue (draws from the crackle generator's
+    // sequence only when there is some).
+    float crackle (float x, float saturationValue, RandomSequence& draws) noexcept;
     // The sample-by-sample form, for blocks in which the saturation ramps.
     void processRamping (float* const* channelData, int numToProcess, int numSamples, float drive) noexcept;
     static float power (CachedPower& cache, float base, float exponent) noexcept;

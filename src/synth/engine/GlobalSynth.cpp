@@ -3,6 +3,7 @@
 #include "common/dsp/DriveStage.h"
 #include "common/dsp/FastMath.h"
 #include "common/dsp/LFO.h"
+#include "common/dsp/RandomSequence.h"
 #include "common/dsp/Reverb.h"
 #include "common/dsp/SpeakerEmulation.h"
 #include "common/dsp/StChorusV3Global.h"
@@ -926,6 +927,8 @@ void GlobalSynth::computeModulation (int numSamples, bool firstBlockOfRun)
     float* drifts = m[modFmRatio];        // drift factor, then the FM ratio
     float* mixes = m[modMixCompensation]; // cross-fade base, then the compensation
 
+    RandomSequence draws (random); // the drift's jitter, drawn inline
+
     if (fadeOn)
     {
         lfoFade.time = fadeTime;
@@ -975,8 +978,8 @@ void GlobalSynth::computeModulation (int numSamples, bool firstBlockOfRun)
         m[modPulseWidth][i] = std::abs (pwmLfo->nextSample()) * 1.2f + 0.2f;
 
         // Drift: two slow LFOs whose rates jitter every sample.
-        const float r1 = random.nextFloat();
-        const float r2 = random.nextFloat();
+        const float r1 = draws.nextFloat();
+        const float r2 = draws.nextFloat();
         driftLfoA->setFrequency ((r1 * driftJitter + 1.0f) * driftBaseHz);
         driftLfoB->setFrequency ((r2 * driftJitter + 1.0f) * driftBaseHz);
         const float firstDrift = driftLfoA->nextSample();
