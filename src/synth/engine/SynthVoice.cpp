@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -385,9 +387,16 @@ void SynthVoice::renderFmLayer (const float* const* m, int numSamples) noexcept
                                               : 0.0;
     };
 
-    bool anyFm = false;
+    // An amount is non-zero (or not a number) exactly when a bit other than its sign is set; OR-ing
+    // the bits runs on whole vectors at a time.
+    std::uint32_t amountBits = 0;
     for (int i = 0; i < numSamples; ++i)
-        anyFm |= amounts[i] != 0.0f;
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, amounts + i, sizeof (bits));
+        amountBits |= bits & 0x7fffffffu;
+    }
+    const bool anyFm = amountBits != 0;
 
     if (!anyFm)
     {
