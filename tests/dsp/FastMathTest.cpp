@@ -125,49 +125,6 @@ TEST (FastMath, TanStaysWithinItsErrorBoundUpToTheFilterCeiling)
     EXPECT_EQ (FastMath::tan (0.0), 0.0);
 }
 
-TEST (FastMath, Exp2StaysWithinItsErrorBoundAndRoundsLikeTheFloatLibrary)
-{
-    // Whole powers exactly, the stated bound across the range (dense near 0, where the engine's
-    // drift and cutoff sweeps live), and rounded to float within one step of the float library.
-    for (int k = -1000; k <= 1000; ++k)
-        ASSERT_EQ (FastMath::exp2 ((double) k), std::ldexp (1.0, k)) << k;
-    EXPECT_TRUE (std::isnan (FastMath::exp2 (std::numeric_limits<double>::quiet_NaN())));
-    EXPECT_EQ (FastMath::exp2 (5000.0), std::numeric_limits<double>::infinity());
-    EXPECT_EQ (FastMath::exp2 (-5000.0), 0.0);
-
-    double worst = 0.0, worstAt = 0.0;
-    const auto check = [&] (double x)
-    {
-        const double e = relativeError (FastMath::exp2 (x), std::exp2 (x));
-        if (e > worst)
-        {
-            worst = e;
-            worstAt = x;
-        }
-    };
-    for (int i = -200'000; i <= 200'000; ++i)
-        check (8.0 * i / 200'000.0);
-    for (int i = -1000; i <= 1000; ++i)
-        check ((FastMath::exp2Limit - 1.0) * i / 1000.0 + 0.37);
-    EXPECT_LT (worst, 6.0e-16) << "at " << worstAt;
-
-    // The engine's uses: 1.16^(12 f) for the cutoff sweep and 2^d for the drift.
-    const double log2Of116 = std::log2 ((double) 1.16f);
-    for (int i = -100'000; i <= 100'000; ++i)
-    {
-        const float exponent = 12.0f * (3.0f * (float) i / 100'000.0f);
-        const float library = std::pow (1.16f, exponent);
-        const float ours = (float) FastMath::exp2 ((double) exponent * log2Of116);
-        ASSERT_LE (std::abs (ours - library), std::nextafter (library, 1.0e9f) - library) << exponent;
-
-        const float drift = 0.05f * (float) i / 100'000.0f;
-        const float libraryDrift = std::exp2 (drift);
-        const float oursDrift = (float) FastMath::exp2 ((double) drift);
-        ASSERT_LE (std::abs (oursDrift - libraryDrift), std::nextafter (libraryDrift, 2.0f) - libraryDrift)
-            << drift;
-    }
-}
-
 TEST (FastMath, PowNearStaysWithinItsErrorBoundAroundTheCentre)
 {
     // Centres and exponents as the engine uses them (1.7) and at the ends of the stated range.

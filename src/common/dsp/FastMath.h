@@ -1,15 +1,12 @@
 #pragma once
 
-#include <cstring>
-#include <limits>
-
 // Stand-ins for the transcendental functions that run per sample: tanh and tan inside the saturating
 // filters and shapers (the voice filter, the battery stage, the drive and the speaker's saturator),
-// powers and exponentials in the modulation. tanh and tan are truncated Lambert continued fractions,
-// written out as one polynomial over another with their exact integer coefficients, so each costs a
-// handful of multiply-adds and one division instead of a library call; the others are short series.
-// Their largest relative errors against the std:: functions are stated below and checked over the
-// whole input range by the unit tests.
+// and a power near a known one in the modulation. tanh and tan are truncated Lambert continued
+// fractions, written out as one polynomial over another with their exact integer coefficients, so
+// each costs a handful of multiply-adds and one division instead of a library call; the power is a
+// short series. Their largest relative errors against the std:: functions are stated below and
+// checked over the whole input range by the unit tests.
 class FastMath
 {
 public:
@@ -66,43 +63,6 @@ public:
         const double p = ((378.0 - z) * z - 17325.0) * z + 135135.0;
         const double q = ((3150.0 - 28.0 * z) * z - 62370.0) * z + 135135.0;
         return x * p / q;
-    }
-
-    // Largest |x| exp2 works out (2^x stays a normal double); beyond it the result saturates.
-    static constexpr double exp2Limit = 1000.0;
-
-    // 2^x for |x| <= exp2Limit with a relative error below 6e-16 (a few double rounding steps): the
-    // nearest whole power of two, times 2^r for the remainder |r| <= 0.5 by thirteen terms of the
-    // exponential series in r ln 2 (the first term left out is below 1.7e-16). Rounded to a float it
-    // is the float nearest 2^x unless 2^x lies within that error of halfway between two floats, so
-    // it stands in for the library's float powers and exponentials to within one float step, at a
-    // few multiply-adds and no call.
-    static double exp2 (double x) noexcept
-    {
-        // Outside the range: NaN stays NaN, the rest saturate as the library's would.
-        if (!(x >= -exp2Limit && x <= exp2Limit))
-            return x != x ? x : (x > 0.0 ? std::numeric_limits<double>::infinity() : 0.0);
-
-        const auto whole = (long long) (x < 0.0 ? x - 0.5 : x + 0.5);
-        const double t = (x - (double) whole) * 0.69314718055994530942; // ln 2
-        double sum = 1.0 / 479001600.0;                                 // 1 / 12!
-        sum = sum * t + 1.0 / 39916800.0;
-        sum = sum * t + 1.0 / 3628800.0;
-        sum = sum * t + 1.0 / 362880.0;
-        sum = sum * t + 1.0 / 40320.0;
-        sum = sum * t + 1.0 / 5040.0;
-        sum = sum * t + 1.0 / 720.0;
-        sum = sum * t + 1.0 / 120.0;
-        sum = sum * t + 1.0 / 24.0;
-        sum = sum * t + 1.0 / 6.0;
-        sum = sum * t + 0.5;
-        sum = sum * t + 1.0;
-        sum = sum * t + 1.0;
-
-        const auto bits = (unsigned long long) (whole + 1023) << 52;
-        double scale;
-        std::memcpy (&scale, &bits, sizeof (scale));
-        return sum * scale;
     }
 
     // Largest |e| powNear is accurate for (+-1.2 % around the centre).

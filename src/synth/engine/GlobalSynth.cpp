@@ -100,25 +100,6 @@ struct CachedPower
         return result;
     }
 };
-// Last exponent and result of base^exponent for a fixed base, by FastMath::exp2 (within one float
-// step of the library's float power): a power per sample while the exponent sweeps costs a few
-// multiply-adds, and a settled exponent nothing.
-struct CachedSweep
-{
-    double log2Base;
-    float exponent = 0.0f;
-    float result = 1.0f;
-
-    float get (float newExponent) noexcept
-    {
-        if (newExponent != exponent)
-        {
-            exponent = newExponent;
-            result = (float) FastMath::exp2 ((double) newExponent * log2Base);
-        }
-        return result;
-    }
-};
 } // namespace
 
 //==================================================================================================
@@ -913,8 +894,7 @@ void GlobalSynth::computeModulation (int numSamples, bool firstBlockOfRun)
     const float mixBase = detuneValue == 0.0f ? 1.0f : detunedMixCompensation;
     const float logCurveBase = std::log (lfoFade.curveBase);
 
-    CachedPower pitchPower, resonancePower;
-    CachedSweep cutoffSweep{ std::log2 ((double) cutoffModulationBase) };
+    CachedPower cutoffPower, pitchPower, resonancePower;
 
     // The arrays are filled pass by pass, each pass running its chains of smoothers and oscillators
     // over the whole block with the same values and operations, in the same order per chain, as a
@@ -967,7 +947,7 @@ void GlobalSynth::computeModulation (int numSamples, bool firstBlockOfRun)
         // Cutoff.
         const float cBase = cutoffBase.getNextValue();
         const float f = filterModulation.getNextValue();
-        const float cutoffTarget = cBase * cutoffSweep.get (12.0f * f);
+        const float cutoffTarget = cBase * cutoffPower.get (cutoffModulationBase, 12.0f * f);
 
         if (firstBlockOfRun)
             cutoff.setCurrentAndTargetValue (cutoffTarget);
@@ -988,7 +968,7 @@ void GlobalSynth::computeModulation (int numSamples, bool firstBlockOfRun)
                 ? 0.0f
                 : (float) FastMath::powNear (driftCentrePower, (0.01 / 0.87) * (double) firstDrift, 1.7);
         const float drift = driftLfoA->nextSample() * k / 24.0f;
-        drifts[i] = drift == 0.0f ? 1.0f : (float) FastMath::exp2 ((double) drift);
+        drifts[i] = drift == 0.0f ? 1.0f : std::exp2 (drift);
 
         pitchSweep[i] = pitchModulation.getNextValue();
         lfoSecond[i] = mainLfo->nextSample();
