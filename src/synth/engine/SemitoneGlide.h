@@ -39,6 +39,24 @@ public:
         return nextGlideStep (targetHz, startHz, glideSeconds);
     }
 
+    // numSamples of nextSample with the same target, start and glide time, into frequencies. When
+    // the first sample jumps to the target, so does every other one.
+    void processRun (double targetHz, double startHz, double glideSeconds, double* frequencies,
+                     int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            frequencies[i] = nextSample (targetHz, startHz, glideSeconds);
+            if (frequency == targetHz && progressOctaves == 0.0)
+            {
+                // At the target with no glide running: the next call takes the first branch again.
+                for (int j = i + 1; j < numSamples; ++j)
+                    frequencies[j] = targetHz;
+                return;
+            }
+        }
+    }
+
     // Frequency in Hz returned by the last call.
     double getFrequency() const noexcept { return frequency; }
 

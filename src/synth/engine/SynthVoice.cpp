@@ -337,18 +337,28 @@ void SynthVoice::renderControls (const float* const* m, int numSamples) noexcept
     const double target = oscData.targetFrequency;
     const double glideStart = oscData.glideStartFrequency;
 
+    envelope.processRun (m[sustainLevel], run.envelopeLevel.data(), numSamples);
     for (int i = 0; i < numSamples; ++i)
     {
         const auto k = (size_t) i;
-        const double level = envelope.nextSample (m[sustainLevel][i]);
-        run.envelopeLevel[k] = level;
-        run.envelopeAmount[k] = m[filterEnvDepth][i] * level * envelopeToFilter;
-        run.noteLevel[k] = oscData.levelSmoother.getNextValue();
+        run.envelopeAmount[k] = m[filterEnvDepth][i] * run.envelopeLevel[k] * envelopeToFilter;
+    }
+
+    auto& levelSmoother = oscData.levelSmoother;
+    if (levelSmoother.isSmoothing())
+    {
+        for (int i = 0; i < numSamples; ++i)
+            run.noteLevel[(size_t) i] = levelSmoother.getNextValue();
+    }
+    else
+    {
+        std::fill (run.noteLevel.begin(), run.noteLevel.begin() + numSamples, levelSmoother.getTargetValue());
     }
 
     // Pitch: glissando towards the note, then the pitch wheel (each oscillator's ratio follows).
+    glide.processRun (target, glideStart, glideSeconds, run.noteHz.data(), numSamples);
     for (int i = 0; i < numSamples; ++i)
-        run.noteHz[(size_t) i] = glide.nextSample (target, glideStart, glideSeconds) * m[pitchWheel][i];
+        run.noteHz[(size_t) i] *= m[pitchWheel][i];
 
     // The filter's own loop runs later (processLanes); its coefficients and the whistle follow the
     // cutoff here.

@@ -104,6 +104,22 @@ public:
         return level;
     }
 
+    // numSamples of nextSample (sustainLevels[i]) into levels. A run that starts in the sustain
+    // stage stays there (only a note-off leaves it), so its levels are the sustain levels.
+    void processRun (const float* sustainLevels, double* levels, int numSamples) noexcept
+    {
+        if (stage == Stage::sustain && numSamples > 0)
+        {
+            for (int i = 0; i < numSamples; ++i)
+                levels[i] = sustainLevels[i];
+            level = levels[numSamples - 1];
+            return;
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+            levels[i] = nextSample (sustainLevels[i]);
+    }
+
     // Current stage.
     Stage getStage() const noexcept { return stage; }
     // Current level 0..1.

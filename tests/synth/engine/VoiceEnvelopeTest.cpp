@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -163,4 +164,39 @@ TEST (VoiceEnvelope, PrepareRestoresDefaultTimesButKeepsTheStage)
     EXPECT_LE (samplesInStage (env, Stage::attack, 1.0),
                (int) (VoiceEnvelope::defaultAttackSeconds * sampleRate) + 1);
     EXPECT_DOUBLE_EQ (env.getReleaseTime(), VoiceEnvelope::defaultReleaseSeconds);
+}
+
+TEST (VoiceEnvelope, RunsGiveTheSameLevelsAsSampleBySample)
+{
+    // Runs through every stage (sustain moving each sample, a note-off and a retrigger between runs)
+    // must give exactly the per-sample levels and leave the same level behind.
+    VoiceEnvelope run, stepped;
+    for (auto* env : { &run, &stepped })
+    {
+        env->prepare (sampleRate);
+        env->setAttackTime (0.002);
+        env->setDecayTime (0.003);
+        env->setReleaseTime (0.004);
+        env->noteOn();
+    }
+
+    std::vector<float> sustain (64);
+    std::vector<double> levels (64);
+    for (int block = 0; block < 40; ++block)
+    {
+        if (block == 20)
+            for (auto* env : { &run, &stepped })
+                env->noteOff();
+        if (block == 30)
+            for (auto* env : { &run, &stepped })
+                env->noteOn();
+
+        for (size_t i = 0; i < sustain.size(); ++i)
+            sustain[i] = 0.5f + 0.3f * (float) std::sin (0.01 * (double) (block * 64 + (int) i));
+        run.processRun (sustain.data(), levels.data(), (int) sustain.size());
+        for (size_t i = 0; i < sustain.size(); ++i)
+            ASSERT_EQ (levels[i], stepped.nextSample (sustain[i])) << "block " << block << " sample " << i;
+        ASSERT_EQ (run.getLevel(), stepped.getLevel());
+        ASSERT_EQ (run.getStage(), stepped.getStage());
+    }
 }
