@@ -32,8 +32,30 @@ public:
     void process (float* samples, int n, float ratio) noexcept;
 
 private:
-    float processSample (float x) noexcept;
-    float readAt (float position) const noexcept;
+    // Inline: two reads per sample.
+    static float readAt (const float* history, float position) noexcept
+    {
+        // Four-point Lagrange interpolation around the position. The points start one before the
+        // integer part (at 0 for the first point), so the fraction is measured from the first point.
+        const int i = static_cast<int> (position);
+        float f = position - static_cast<float> (i);
+        int start = 0;
+        if (i > 0)
+        {
+            start = i - 1;
+            f += 1.0f;
+        }
+
+        // The weights' divisions by 6 are multiplications by its reciprocal (within a rounding step of
+        // the quotient, far below what the picture shows); halving is exact either way.
+        constexpr float oneSixth = 1.0f / 6.0f;
+        const float* x = history + start;
+        const float fm1 = f - 1.0f;
+        const float fm2 = f - 2.0f;
+        const float fm3 = f - 3.0f;
+        return -fm1 * fm2 * fm3 * oneSixth * x[0] + f * fm2 * fm3 * 0.5f * x[1] -
+               f * fm1 * fm3 * 0.5f * x[2] + f * fm1 * fm2 * oneSixth * x[3];
+    }
 
     std::vector<float> history; // 2 L: every sample stored twice so four-point reads never wrap
     int window = 512;           // W
