@@ -61,17 +61,7 @@ void DriveStage::reset() noexcept
 
 float DriveStage::processSample (float x, float g, float m, ChannelState& state) noexcept
 {
-    float lp = x;
-
-    for (auto& y : state.lowpass)
-    {
-        y = lowpassGain * lp + lowpassPole * y;
-        lp = y;
-    }
-
-    const float h = highpassPole * state.highpassOut + (lp - state.highpassIn);
-    state.highpassIn = lp;
-    state.highpassOut = h;
+    const float h = bandLimit (x, state);
 
     const double d = h * g;
     const double gd = g;
@@ -168,18 +158,8 @@ void DriveStage::processSettled (float* const* channels, int numSamples) noexcep
         {
             for (int ch = 0; ch < numChannels; ++ch)
             {
-                auto& state = states[(size_t) ch];
-                float lp = channels[ch][start + i];
-                for (auto& y : state.lowpass)
-                {
-                    y = lowpassGain * lp + lowpassPole * y;
-                    lp = y;
-                }
-
-                const float h = highpassPole * state.highpassOut + (lp - state.highpassIn);
-                state.highpassIn = lp;
-                state.highpassOut = h;
-                shaped[(size_t) ch][(size_t) i] = h * g;
+                shaped[(size_t) ch][(size_t) i] =
+                    bandLimit (channels[ch][start + i], states[(size_t) ch]) * g;
             }
         }
 

@@ -45,6 +45,21 @@ private:
     };
 
     float processSample (float x, float g, float m, ChannelState& state) noexcept;
+    // The band limit ahead of the curve: the low-pass chain, then the DC-blocking high-pass.
+    float bandLimit (float x, ChannelState& state) const noexcept
+    {
+        float lp = x;
+        for (auto& y : state.lowpass)
+        {
+            y = lowpassGain * lp + lowpassPole * y;
+            lp = y;
+        }
+
+        const float h = highpassPole * state.highpassOut + (lp - state.highpassIn);
+        state.highpassIn = lp;
+        state.highpassOut = h;
+        return h;
+    }
     // The settled drive's form of process for one or two channels.
     template <int numChannels>
     void processSettled (float* const* channels, int numSamples) noexcept;

@@ -1,26 +1,13 @@
 #include "common/dsp/PartitionedConvolver.h"
 
+#include "common/dsp/Float4.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace
 {
-// Four floats at a time, as the compiler's portable vector type.
-typedef float Float4 __attribute__ ((vector_size (16)));
-
-inline Float4 load4 (const float* p) noexcept
-{
-    Float4 v;
-    std::memcpy (&v, p, sizeof (v));
-    return v;
-}
-
-inline void store4 (float* p, Float4 v) noexcept
-{
-    std::memcpy (p, &v, sizeof (v));
-}
-
 int nextPowerOfTwo (int n)
 {
     int p = 1;

@@ -1,25 +1,12 @@
 #include "common/dsp/SmallRoom.h"
 
+#include "common/dsp/Float4.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace
 {
-// Four floats at a time, as the compiler's portable vector type.
-typedef float Float4 __attribute__ ((vector_size (16)));
-
-inline Float4 load4 (const float* p) noexcept
-{
-    Float4 v;
-    std::memcpy (&v, p, sizeof (v));
-    return v;
-}
-
-inline void store4 (float* p, Float4 v) noexcept
-{
-    std::memcpy (p, &v, sizeof (v));
-}
-
 // The framework reverb's tunings at 44.1 kHz (comb and all-pass lengths in samples) and the extra
 // length of the right channel's delays.
 constexpr int combTunings[] = { 1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617 };
