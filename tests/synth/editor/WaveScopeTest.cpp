@@ -395,6 +395,16 @@ public:
         return paints - before;
     }
 
+    // Lets paints already on their way (a busy machine delays them) land: returns once three timer
+    // ticks pass without one, or after about ten seconds.
+    bool settle()
+    {
+        for (int tries = 0; tries < 40; ++tries)
+            if (paintsDuring (3 * WaveScope::repaintIntervalMs) == 0)
+                return true;
+        return false;
+    }
+
     int paints = 0;
 };
 
@@ -442,6 +452,7 @@ TEST (WaveScope, IdleScopeDrawsNothingUntilWhatItShowsChanges)
     for (const auto& step : steps)
     {
         SCOPED_TRACE (step.what);
+        ASSERT_TRUE (scope->settle());
         step.change();
         // Eight ticks of the scope's timer.
         const int paints = scope->paintsDuring (8 * WaveScope::repaintIntervalMs);
