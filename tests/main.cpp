@@ -33,5 +33,10 @@ int main (int argc, char** argv)
     testhelpers::prepareXlibForTests();
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     ::testing::InitGoogleTest (&argc, argv);
+
+    // ctest's side-by-side runs say so; tests that need the display to themselves read this.
+    for (int i = 1; i < argc; ++i)
+        if (std::string (argv[i]) == "--vireo-shared-display")
+            ::setenv ("VIREO_SHARED_DISPLAY", "1", 1);
     return RUN_ALL_TESTS();
 }

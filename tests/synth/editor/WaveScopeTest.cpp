@@ -410,6 +410,11 @@ public:
 
 TEST (WaveScope, IdleScopeDrawsNothingUntilWhatItShowsChanges)
 {
+    // Windows of tests running beside this one make the X server ask for paints that are not the
+    // scope's; under ctest this runs again alone on its own display (WaveScopeIdleOnItsOwnDisplay).
+    if (std::getenv ("VIREO_SHARED_DISPLAY") != nullptr)
+        GTEST_SKIP() << "needs a display of its own";
+
     RingBuffer<float> ring (1, 4096);
     const auto write = [&ring] (const std::function<float (int)>& f)
     {
