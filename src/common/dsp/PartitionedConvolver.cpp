@@ -109,12 +109,7 @@ void PartitionedConvolver::prepare (const float* impulse, int length, int maximu
 
         if (realInput)
         {
-            for (size_t i = 0; i < bins; ++i)
-            {
-                re[i] = response[2 * i];
-                im[i] = response[2 * i + 1];
-            }
-            forwardReal (re, im);
+            forwardRealFrom (response.data(), re, im);
         }
         else
         {
@@ -228,6 +223,16 @@ void PartitionedConvolver::inverse (float* re, float* im, int size) const noexce
     }
 }
 
+void PartitionedConvolver::forwardRealFrom (const float* samples, float* re, float* im) const noexcept
+{
+    for (size_t i = 0; i < (size_t) spectrumSize; ++i)
+    {
+        re[i] = samples[2 * i];
+        im[i] = samples[2 * i + 1];
+    }
+    forwardReal (re, im);
+}
+
 void PartitionedConvolver::forwardReal (float* re, float* im) const noexcept
 {
     forward (re, im, spectrumSize);
@@ -306,12 +311,7 @@ void PartitionedConvolver::processRun (float* left, float* right, int count) noe
     float* specIm = inputIm.data() + bins * (size_t) currentInput;
     if (realInput)
     {
-        for (size_t i = 0; i < bins; ++i)
-        {
-            specRe[i] = blockRe[2 * i];
-            specIm[i] = blockRe[2 * i + 1];
-        }
-        forwardReal (specRe, specIm);
+        forwardRealFrom (blockRe.data(), specRe, specIm);
     }
     else
     {

@@ -39,6 +39,8 @@ private:
     // The real signal's transform, fftSize points in, as spectrumSize bins: the even samples in re,
     // the odd ones in im on entry; bin 0 carries the real parts of bins 0 and fftSize / 2.
     void forwardReal (float* re, float* im) const noexcept;
+    // Packs fftSize real samples (even ones into re, odd ones into im) and runs forwardReal on them.
+    void forwardRealFrom (const float* samples, float* re, float* im) const noexcept;
     // The inverse of forwardReal, unscaled (fftSize times the signal): even samples in re, odd in im.
     void inverseReal (float* re, float* im) const noexcept;
 
