@@ -156,45 +156,54 @@ TEST (StChorusV3Test, FourVoicesTogetherMatchOneByOne)
 {
     // processFour is the per-sample process() of four voices in the lanes of one vector: it must
     // give the same samples and leave the voices where process() would (checked by a second
-    // call). One voice sweeps fast enough to turn at both ends several times. At 2 kHz the rings
-    // are shorter than the stretches processFour works in.
+    // call). In the first set one voice sweeps fast enough to turn at both ends several times (its
+    // reads move faster than processFour's stretches allow); in the second every voice sweeps at
+    // chorus speeds, one turning at the top within the first stretch and one starting exactly on
+    // it. At 2 kHz the rings are shorter than the stretches processFour works in.
     struct Start
     {
         float lfo, increment;
     };
     for (const float rate : { 44100.0f, 2000.0f })
-    {
-        SCOPED_TRACE (testing::Message() << rate << " Hz");
-        const float slow = 4.0f * 0.61f / rate;
-        const std::array<Start, 4> starts{
-            { { 1.0f, slow }, { -1.0f, 3.0f * slow }, { -0.3f, 0.02f }, { 0.5f, slow } }
-        };
-        const auto makeVoices = [&starts, rate]
+        for (const bool fastVoice : { true, false })
         {
-            return std::array<StChorusV3, 4>{ StChorusV3 (rate, starts[0].lfo, starts[0].increment),
-                                              StChorusV3 (rate, starts[1].lfo, starts[1].increment),
-                                              StChorusV3 (rate, starts[2].lfo, starts[2].increment),
-                                              StChorusV3 (rate, starts[3].lfo, starts[3].increment) };
-        };
-        auto together = makeVoices();
-        auto alone = makeVoices();
+            SCOPED_TRACE (testing::Message() << rate << " Hz" << (fastVoice ? ", one fast voice" : ""));
+            const float slow = 4.0f * 0.61f / rate;
+            const float fast = 4.0f * 0.936f / rate;
+            const std::array<Start, 4> starts =
+                fastVoice ? std::array<Start, 4>{ { { 1.0f, slow },
+                                                    { -1.0f, 3.0f * slow },
+                                                    { -0.3f, 0.02f },
+                                                    { 0.5f, slow } } }
+                          : std::array<Start, 4>{
+                                { { 0.995f, fast }, { -0.999f, fast }, { 1.0f, slow }, { 0.2f, slow } }
+                            };
+            const auto makeVoices = [&starts, rate]
+            {
+                return std::array<StChorusV3, 4>{ StChorusV3 (rate, starts[0].lfo, starts[0].increment),
+                                                  StChorusV3 (rate, starts[1].lfo, starts[1].increment),
+                                                  StChorusV3 (rate, starts[2].lfo, starts[2].increment),
+                                                  StChorusV3 (rate, starts[3].lfo, starts[3].increment) };
+            };
+            auto together = makeVoices();
+            auto alone = makeVoices();
 
-        std::vector<std::vector<float>> inputs;
-        for (long long seed = 11; seed < 15; ++seed)
-            inputs.push_back (testhelpers::makeNoise (700, 0.6f, seed));
-        juce::HeapBlock<float, true> frames (4 * 700);
-        for (const auto& [start, length] :
-             { std::pair<size_t, int>{ 0, 450 }, std::pair<size_t, int>{ 450, 250 } })
-            StChorusV3::processFour (together,
-                                     { inputs[0].data() + start, inputs[1].data() + start,
-                                       inputs[2].data() + start, inputs[3].data() + start },
-                                     frames.get() + 4 * start, length);
+            std::vector<std::vector<float>> inputs;
+            for (long long seed = 11; seed < 15; ++seed)
+                inputs.push_back (testhelpers::makeNoise (700, 0.6f, seed));
+            juce::HeapBlock<float, true> frames (4 * 700);
+            for (const auto& [start, length] :
+                 { std::pair<size_t, int>{ 0, 450 }, std::pair<size_t, int>{ 450, 250 } })
+                StChorusV3::processFour (together,
+                                         { inputs[0].data() + start, inputs[1].data() + start,
+                                           inputs[2].data() + start, inputs[3].data() + start },
+                                         frames.get() + 4 * start, length);
 
-        for (size_t i = 0; i < 700; ++i)
-            for (size_t v = 0; v < 4; ++v)
-                ASSERT_EQ (frames[4 * i + v], alone[v].process (inputs[v][i]))
-                    << "voice " << v << ", sample " << i;
-    }
+            for (size_t i = 0; i < 700; ++i)
+                for (size_t v = 0; v < 4; ++v)
+                    ASSERT_EQ (frames[4 * i + v], alone[v].process (inputs[v][i]))
+                        << "voice " << v << ", sample " << i;
+        }
 }
 
 TEST (StChorusV3GlobalTest, BlocksMatchFrameByFrame)

@@ -68,27 +68,63 @@ bool StChorusV3::processFourStretch (std::array<StChorusV3, 4>& voices,
     const auto count = (size_t) length;
     const Lanes one = Lanes::expand (1.0f), minusOne = Lanes::expand (-1.0f);
 
-    // 1. The sweep does not depend on the audio: the read offsets of the whole stretch, per sample
-    // and voice ([n * 4 + v]).
-    alignas (16) std::array<float, 4 * maximumStretch> wholes, etas;
+    // 1. The sweep does not depend on the audio: the LFO values of the whole stretch, per sample and
+    // voice ([n * 4 + v]).
+    alignas (16) std::array<float, 4 * maximumStretch> sweep;
     Lanes lfo = gather (&StChorusV3::lfoValue);
     Lanes direction = gather (&StChorusV3::lfoDirection);
+    const Lanes increment = gather (&StChorusV3::lfoIncrement);
     {
-        const Lanes increment = gather (&StChorusV3::lfoIncrement);
+        // Mostly no voice turns within a stretch: then each step adds the same direction x increment
+        // and the chain is one addition per sample. That holds exactly when every value a step
+        // starts from lies strictly inside -1..1; otherwise the stretch is stepped again with the
+        // turns.
+        const Lanes step = direction * increment;
+        Lanes x = lfo;
+        for (size_t n = 0; n < count; ++n)
+        {
+            x = x + step;
+            x.copyToRawArray (sweep.data() + 4 * n);
+        }
+
+        alignas (16) float first[4];
+        lfo.copyToRawArray (first);
+        bool steady = true;
+        for (size_t v = 0; v < 4; ++v)
+            steady = steady && first[v] > -1.0f && first[v] < 1.0f;
+        for (size_t i = 0; i + 4 < 4 * count; ++i)
+            steady = steady & (sweep[i] > -1.0f) & (sweep[i] < 1.0f);
+
+        if (steady)
+        {
+            lfo = x;
+        }
+        else
+        {
+            for (size_t n = 0; n < count; ++n)
+            {
+                // The direction flips at the ends (never both at once): exactly one of the three
+                // masked terms is not zero.
+                const auto atTop = Lanes::greaterThanOrEqual (lfo, one);
+                const auto atBottom = Lanes::lessThanOrEqual (lfo, minusOne);
+                direction = (minusOne & atTop) + (one & atBottom) + (direction & ~(atTop | atBottom));
+                lfo = lfo + direction * increment;
+                lfo.copyToRawArray (sweep.data() + 4 * n);
+            }
+        }
+    }
+
+    // The read offsets: whole samples and the allpass weights.
+    alignas (16) std::array<float, 4 * maximumStretch> wholes, etas;
+    {
         const Lanes modTime = gather (&StChorusV3::maxModTime);
         const Lanes rate = gather (&StChorusV3::sampleRate);
         const Lanes depth = Lanes::expand (sweepDepth), centre = Lanes::expand (sweepCentre);
         const Lanes toSeconds = Lanes::expand (msToSeconds);
         for (size_t n = 0; n < count; ++n)
         {
-            // The direction flips at the ends (never both at once): exactly one of the three
-            // masked terms is not zero.
-            const auto atTop = Lanes::greaterThanOrEqual (lfo, one);
-            const auto atBottom = Lanes::lessThanOrEqual (lfo, minusOne);
-            direction = (minusOne & atTop) + (one & atBottom) + (direction & ~(atTop | atBottom));
-            lfo = lfo + direction * increment;
-
-            const Lanes d = (depth * lfo + centre) * modTime * rate * toSeconds;
+            const Lanes d =
+                (depth * Lanes::fromRawArray (sweep.data() + 4 * n) + centre) * modTime * rate * toSeconds;
             // floor (d): the truncation, one lower where it rounded up (negative values).
             const Lanes truncated = Lanes::truncate (d);
             const Lanes whole = truncated - (one & Lanes::greaterThan (truncated, d));
@@ -98,19 +134,31 @@ bool StChorusV3::processFourStretch (std::array<StChorusV3, 4>& voices,
     }
 
     // Every read must reach behind the sample being written and stay clear of the ones the stretch
-    // writes later, so that the stretch's input can go into the rings first.
+    // writes later, so that the stretch's input can go into the rings first. The reads of a voice
+    // then lie in a short window behind the write position (the offsets move slowly), which is
+    // copied out in order so the reads need no wrapping.
+    std::array<int, 4> farthest, span;
     for (size_t v = 0; v < 4; ++v)
     {
         const auto furthest = (float) ((int) voices[v].buffer.size() - length - 1);
         bool clear = true;
+        float lowest = wholes[v], highest = wholes[v];
         for (size_t n = 0; n < count; ++n)
-            clear = clear && wholes[4 * n + v] >= 1.0f && wholes[4 * n + v] <= furthest;
-        if (!clear)
+        {
+            const float w = wholes[4 * n + v];
+            clear = clear && w >= 1.0f && w <= furthest;
+            lowest = std::min (lowest, w);
+            highest = std::max (highest, w);
+        }
+        if (!clear || highest - lowest > (float) (windowLength - maximumStretch - 1))
             return false;
+        // The window runs from the older neighbour of the oldest read to the newest read.
+        farthest[v] = (int) highest;
+        span[v] = (int) (highest - lowest) + length + 1;
     }
 
-    // 2. The input goes into the rings; the reads gather the two neighbours of every offset.
-    alignas (16) std::array<float, 4 * maximumStretch> newer, older;
+    alignas (16) std::array<int, 4 * maximumStretch> offsets; // [n * 4 + v]: window index of the newer sample
+    alignas (16) std::array<float, 4 * windowLength> windows;
     for (size_t v = 0; v < 4; ++v)
     {
         auto& voice = voices[v];
@@ -120,36 +168,37 @@ bool StChorusV3::processFourStretch (std::array<StChorusV3, 4>& voices,
         const int untilEnd = std::min (length, size - first);
         std::copy (inputs[v], inputs[v] + untilEnd, ring + first);
         std::copy (inputs[v] + untilEnd, inputs[v] + length, ring);
-
-        for (size_t n = 0; n < count; ++n)
-        {
-            int w = first + (int) n;
-            if (w >= size)
-                w -= size;
-            int p = w - (int) wholes[4 * n + v];
-            if (p < 0)
-                p += size;
-            int q = p - 1;
-            if (q < 0)
-                q += size;
-            newer[4 * n + v] = ring[p];
-            older[4 * n + v] = ring[q];
-        }
-
         voice.writeIndex = first + length >= size ? first + length - size : first + length;
+
+        int from = first - farthest[v] - 1;
+        if (from < 0)
+            from += size;
+        float* window = windows.data() + v * windowLength;
+        const int piece = std::min (span[v], size - from);
+        std::copy (ring + from, ring + from + piece, window);
+        std::copy (ring, ring + (span[v] - piece), window + piece);
+
+        // The newer sample of read n sits at ring index first + n - whole, window index
+        // n - whole + farthest + 1; the older one just before it.
+        const int base = (int) v * windowLength + farthest[v] + 1;
+        for (size_t n = 0; n < count; ++n)
+            offsets[4 * n + v] = base + (int) n - (int) wholes[4 * n + v];
     }
 
-    // 3. The allpass interpolators and the tone filters, four voices at a time.
+    // 2. The allpass interpolators and the tone filters, four voices at a time.
     Lanes memory = gather (&StChorusV3::interpolatorMemory);
     Lanes tone = gather (&StChorusV3::toneMemory);
     {
         const Lanes toneGain = gather (&StChorusV3::toneGain);
         const Lanes tonePole = gather (&StChorusV3::tonePole);
+        const float* w = windows.data();
         for (size_t n = 0; n < count; ++n)
         {
+            const int* o = offsets.data() + 4 * n;
+            alignas (16) const float newer[4] = { w[o[0]], w[o[1]], w[o[2]], w[o[3]] };
+            alignas (16) const float older[4] = { w[o[0] - 1], w[o[1] - 1], w[o[2] - 1], w[o[3] - 1] };
             const Lanes eta = Lanes::fromRawArray (etas.data() + 4 * n);
-            memory = eta * Lanes::fromRawArray (newer.data() + 4 * n) +
-                     Lanes::fromRawArray (older.data() + 4 * n) - eta * memory;
+            memory = eta * Lanes::fromRawArray (newer) + Lanes::fromRawArray (older) - eta * memory;
             tone = toneGain * memory + tonePole * tone;
             tone.copyToRawArray (output + 4 * n);
         }

@@ -83,6 +83,9 @@ private:
 
     // Samples processFour works through at a time.
     static constexpr int maximumStretch = 64;
+    // Samples of ring each voice's reads of one stretch may span (a stretch, the offsets' movement
+    // within it and the older neighbour).
+    static constexpr int windowLength = 2 * maximumStretch;
 
     // One stretch of processFour; false (nothing done) where a read would meet a sample the
     // stretch writes.
