@@ -268,12 +268,26 @@ void ReverbEffect::processChunk (Network& net, float* left, float* right, int le
     // 2. Everything that does not depend on the audio: the feedback and amount ramps and the eight
     // read delays. Arrays of line values are line-major: [k * chunkLength + n].
     alignas (16) std::array<float, chunkLength> feedback, leftAmount, rightAmount;
-    for (size_t n = 0; n < count; ++n)
+    if (firstCall || !feedbackSmoother.isSmoothing())
+        std::fill (feedback.begin(), feedback.begin() + length,
+                   firstCall ? rawFeedback : feedbackSmoother.getTargetValue());
+    else
+        for (size_t n = 0; n < count; ++n)
+            feedback[n] = feedbackSmoother.getNextValue();
+    if (!amountSmoother.isSmoothing())
     {
-        feedback[n] = firstCall ? rawFeedback : feedbackSmoother.getNextValue();
-        leftAmount[n] = amountSmoother.getNextValue();
-        if (right != nullptr)
-            rightAmount[n] = amountSmoother.getNextValue();
+        // A settled ramp gives its target at every step.
+        std::fill (leftAmount.begin(), leftAmount.begin() + length, amountSmoother.getTargetValue());
+        std::fill (rightAmount.begin(), rightAmount.begin() + length, amountSmoother.getTargetValue());
+    }
+    else
+    {
+        for (size_t n = 0; n < count; ++n)
+        {
+            leftAmount[n] = amountSmoother.getNextValue();
+            if (right != nullptr)
+                rightAmount[n] = amountSmoother.getNextValue();
+        }
     }
 
     // The line times follow the LFOs; the chaos ramp advances once per line and sample, in line order.
@@ -302,10 +316,31 @@ void ReverbEffect::processChunk (Network& net, float* left, float* right, int le
                     static_cast<float> (static_cast<int> (phase & 0xFFFFFFu)) * LFO::phaseScale;
             }
             const float* table = lfo.getTable();
+            // The LFOs are slow: a chunk mostly stays between two table points or crosses one, and
+            // the two segments' points then serve every sample without a lookup each.
+            const int startIndex = tableIndex[0], endIndex = tableIndex[count - 1];
+            int elsewhere = 0;
             for (size_t n = 0; n < count; ++n)
+                elsewhere |= (int) ((tableIndex[n] != startIndex) & (tableIndex[n] != endIndex));
+            if (elsewhere == 0)
             {
-                const auto i = (size_t) tableIndex[n];
-                lfoValues[n] = (1.0f - tableFraction[n]) * table[i] + tableFraction[n] * table[i + 1];
+                const float a0 = table[startIndex], a1 = table[startIndex + 1];
+                const float b0 = table[endIndex], b1 = table[endIndex + 1];
+                for (size_t n = 0; n < count; ++n)
+                {
+                    const bool atStart = tableIndex[n] == startIndex;
+                    const float p0 = atStart ? a0 : b0;
+                    const float p1 = atStart ? a1 : b1;
+                    lfoValues[n] = (1.0f - tableFraction[n]) * p0 + tableFraction[n] * p1;
+                }
+            }
+            else
+            {
+                for (size_t n = 0; n < count; ++n)
+                {
+                    const auto i = (size_t) tableIndex[n];
+                    lfoValues[n] = (1.0f - tableFraction[n]) * table[i] + tableFraction[n] * table[i + 1];
+                }
             }
             lfo.advance (length);
 
@@ -353,12 +388,15 @@ void ReverbEffect::processChunk (Network& net, float* left, float* right, int le
     // all reads can happen before the writes and the recursion shrinks to the eight output filters.
     bool readsBehind = true;
     const float rate = sampleRate;
+    // Per line: whether some read of the chunk reaches back past the ring's start.
+    std::array<bool, numLines> readsWrap;
     for (size_t k = 0; k < lines8; ++k)
     {
         float* lineDelays = delays.data() + k * chunkLength;
         const float lastIndex = net.lastRingIndex[k];
         const float farthest = (float) (net.size[k] - chunkLength - 1);
-        int inside = 0;
+        int inside = 0, wraps = 0;
+        const auto startIndex = (float) net.writeIndex[k];
         // Written without branches so the compiler runs it four samples at a time.
         for (int n = 0; n < length; ++n)
         {
@@ -368,8 +406,10 @@ void ReverbEffect::processChunk (Network& net, float* left, float* right, int le
             const float d = outside ? 0.0f : clamped;
             lineDelays[n] = d;
             inside |= (int) ((d < (float) n + 2.0f) | (d > farthest));
+            wraps |= (int) (d > startIndex);
         }
         readsBehind = readsBehind && inside == 0;
+        readsWrap[k] = wraps != 0;
         net.delaySamples[k] = lineDelays[count - 1];
     }
 
@@ -390,9 +430,6 @@ void ReverbEffect::processChunk (Network& net, float* left, float* right, int le
         return (s * lineWeightRatio + input[n]) * feedbackSumGain;
     };
 
-    for (size_t n = 0; n < count; ++n)
-        input[n] = inputPath.process (left[n]);
-
     if (readsBehind)
     {
         alignas (16) std::array<float, chunkLength * numLines> reads;
@@ -405,6 +442,25 @@ void ReverbEffect::processChunk (Network& net, float* left, float* right, int le
             const float sizeF = (float) size;
             const int startIndex = net.writeIndex[k];
             const float* lineDelays = delays.data() + k * chunkLength;
+            const float* ring = net.ring[k];
+            float* lineReads = reads.data() + k * chunkLength;
+
+            if (startIndex + length <= size && !readsWrap[k])
+            {
+                // Neither the write positions nor the reads wrap in this chunk: every position is
+                // at or above 0 and, with each read at least two samples behind its write, the next
+                // point is inside the ring too. The same arithmetic without the wrapping.
+                for (int n = 0; n < length; ++n)
+                {
+                    const float p = (float) (startIndex + n) - lineDelays[n];
+                    const int i = (int) p;
+                    const float f = p - (float) i;
+                    lineReads[n] = (1.0f - f) * ring[i] + f * ring[i + 1];
+                }
+                net.readPosition[k] = (float) (startIndex + length - 1) - lineDelays[count - 1];
+                continue;
+            }
+
             float position = 0.0f;
             float* fractions = fraction.data();
             int* firsts = first.data();
@@ -427,18 +483,20 @@ void ReverbEffect::processChunk (Network& net, float* left, float* right, int le
             }
             net.readPosition[k] = position;
 
-            const float* ring = net.ring[k];
-            float* lineReads = reads.data() + k * chunkLength;
             for (size_t n = 0; n < count; ++n)
                 lineReads[n] = (1.0f - fraction[n]) * ring[first[n]] + fraction[n] * ring[second[n]];
         }
 
-        // The eight output filters, side by side.
+        // The eight output filters, side by side, and the input path (both chains of dependent
+        // steps, so one runs while the other waits).
         for (size_t n = 0; n < count; ++n)
+        {
+            input[n] = inputPath.process (left[n]);
             for (size_t k = 0; k < lines8; ++k)
                 damped[k * stride + n + 1] =
                     flushTiny (net.dampA[k] * (lineReadGain * reads[k * chunkLength + n]) -
                                net.dampB[k] * damped[k * stride + n]);
+        }
 
         for (size_t n = 0; n < count; ++n)
             sums[n] = sumAt (n);
@@ -467,6 +525,8 @@ void ReverbEffect::processChunk (Network& net, float* left, float* right, int le
     {
         // Some read lands inside the chunk (very low sample rates, or the delays pushed to 0 at
         // very high ones): write and read in order, sample by sample.
+        for (size_t n = 0; n < count; ++n)
+            input[n] = inputPath.process (left[n]);
         for (size_t n = 0; n < count; ++n)
         {
             const float s = sumAt (n);
