@@ -1,11 +1,13 @@
 // Cost of the whole synthesizer processor (arpeggiator, engine, voices, effect chain, output fade
-// and scope feed) per second of audio, for the playing situations that matter:
+// and, when a scope is open, its display feed) per second of audio, for the playing situations that
+// matter:
 //
 //   build/benchmarks/VireoBenchmarks --benchmark_filter=Processor
 //
 // Eight notes are re-triggered every 250 ms (one note in the one-voice case). The idle case plays a
 // chord once, waits (untimed) until every tail has died below -120 dBFS and then times blocks with
-// no notes at all. Counters:
+// no notes at all. The ScopeOpen case holds a reader on the display feed, as an open window does; the
+// others run with no window. Counters:
 //   realtime_x      seconds of audio rendered per second of CPU time
 //   cpu_per_audio_s CPU seconds spent per second of audio
 //   tail_s          (idle case) seconds of audio it took the tails to fall below -120 dBFS
@@ -26,7 +28,8 @@ struct Scenario
     int blockSize;
     int numVoices; // 8 (poly chord) or 1 (mono, one note)
     bool allEffects;
-    bool idle = false; // no notes while timed, after the tails have died away
+    bool idle = false;      // no notes while timed, after the tails have died away
+    bool scopeOpen = false; // a reader keeps the scope's display feed running
 };
 
 void setPlain (TestSynthAudioProcessor& p, const char* id, float value)
@@ -81,6 +84,9 @@ void runProcessor (benchmark::State& state, Scenario s)
     processor->setPlayConfigDetails (2, 2, s.sampleRate, s.blockSize);
     processor->prepareToPlay (s.sampleRate, s.blockSize);
     configure (*processor, s);
+    DataVisualization::Reader scopeReader;
+    if (s.scopeOpen)
+        scopeReader = processor->visualization.attachReader();
 
     const int samplesPerIteration = (int) s.sampleRate; // one second of audio
     const int retrigger = (int) (0.25 * s.sampleRate);
@@ -164,6 +170,9 @@ void runProcessor (benchmark::State& state, Scenario s)
 BENCHMARK_CAPTURE (runProcessor, Processor_8Voices_EffectsOff_48k_512, Scenario{ 48000.0, 512, 8, false })
     ->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (runProcessor, Processor_8Voices_AllEffects_48k_512, Scenario{ 48000.0, 512, 8, true })
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (runProcessor, Processor_8Voices_AllEffects_48k_512_ScopeOpen,
+                   Scenario{ 48000.0, 512, 8, true, false, true })
     ->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (runProcessor, Processor_8Voices_AllEffects_48k_32, Scenario{ 48000.0, 32, 8, true })
     ->Unit (benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -11,6 +12,41 @@ constexpr float slowPictureFactor = 0.8350879f; // ...by this factor, so low not
 constexpr float displayLevel = 0.35f;           // shifted signal level in the ring
 } // namespace
 
+//==================================================================================================
+DataVisualization::Reader::Reader (DataVisualization& visualization) noexcept
+    : count (&visualization.readers)
+{
+    count->fetch_add (1, std::memory_order_relaxed);
+}
+
+DataVisualization::Reader::Reader (Reader&& other) noexcept
+    : count (std::exchange (other.count, nullptr))
+{
+}
+
+DataVisualization::Reader& DataVisualization::Reader::operator= (Reader&& other) noexcept
+{
+    if (this != &other)
+    {
+        release();
+        count = std::exchange (other.count, nullptr);
+    }
+    return *this;
+}
+
+DataVisualization::Reader::~Reader()
+{
+    release();
+}
+
+void DataVisualization::Reader::release() noexcept
+{
+    if (count != nullptr)
+        count->fetch_sub (1, std::memory_order_relaxed);
+    count = nullptr;
+}
+
+//==================================================================================================
 DataVisualization::DataVisualization()
 {
     work.setSize (1, 512);
@@ -25,10 +61,30 @@ void DataVisualization::prepare (double newSampleRate, int blockSize)
     pitchShifter = std::move (shifter);
     work.setSize (1, std::max (blockSize, 1));
     work.clear();
+    paused = true; // the next observed block starts a clean picture
 }
 
 void DataVisualization::feed (const float* outputChannel, int numSamples) noexcept
 {
+    if (readers.load (std::memory_order_relaxed) == 0)
+    {
+        // Nobody looks: skip the work. The ring is cleared once as the last reader goes, so a scope
+        // opened while no audio runs shows a flat line rather than an old picture.
+        if (!paused)
+            ringBuffer.clear();
+        paused = true;
+        return;
+    }
+
+    if (paused)
+    {
+        // A reader came back: start from silence, without the shifter's history of the old picture.
+        if (pitchShifter != nullptr)
+            pitchShifter->reset();
+        ringBuffer.clear();
+        paused = false;
+    }
+
     // Hosts may hand over more samples than announced: feed such blocks in prepared-size pieces.
     const int capacity = work.getNumSamples();
     for (int start = 0; start < numSamples; start += capacity)

@@ -63,6 +63,9 @@ public:
         writePosition.store ((pos + numSamples) % bufferSize);
     }
 
+    // The writer's thread, no allocation: every sample becomes zero; the write position stays.
+    void clear() noexcept { buffer.clear(); }
+
     // Copies the readLength newest samples of each ring channel into the start of dest (which needs
     // at least the ring's channel count and readLength samples), oldest first.
     void readSamples (juce::AudioBuffer<T>& dest) const noexcept

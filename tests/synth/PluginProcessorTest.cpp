@@ -242,6 +242,7 @@ TEST (TestSynthAudioProcessor, ScopeFeedFollowsTheLastActiveVoiceWithoutAllocati
     TestSynthAudioProcessor processor;
     processor.prepareToPlay (sampleRate, blockSize);
     EXPECT_DOUBLE_EQ (processor.visualization.frequency.load(), 1.0);
+    const auto reader = processor.visualization.attachReader(); // as an open scope does
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;

@@ -115,6 +115,7 @@ WaveScope::Uniforms::find (juce::OpenGLShaderProgram& program, const char* name)
 WaveScope::WaveScope (TestSynthAudioProcessor& processor)
     : WaveScope (&processor.visualization.ringBuffer, &processor.startupAnimationRequested)
 {
+    feedReader = processor.visualization.attachReader();
 }
 
 WaveScope::WaveScope (RingBuffer<float>* ringToRead, bool* startupAnimationRequest_)

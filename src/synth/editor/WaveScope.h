@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ui/ScopeReadout.h"
+#include "synth/DataVisualization.h"
 #include "synth/RingBuffer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -32,10 +33,11 @@ public:
     static constexpr float unseenSampleChange = 1.0e-4f;
 
     // The scope of a synthesizer: reads processor.visualization.ringBuffer and plays the start-up
-    // animation while processor.startupAnimationRequested is set (and clears it when done).
+    // animation while processor.startupAnimationRequested is set (and clears it when done). While the
+    // scope exists it counts as a reader of the processor's display feed, which runs only then.
     explicit WaveScope (TestSynthAudioProcessor& processor);
 
-    // Any ring (may be null: no trace) and any request flag (may be null).
+    // Any ring (may be null: no trace) and any request flag (may be null); attaches to no feed.
     WaveScope (RingBuffer<float>* ringToRead, bool* startupAnimationRequest);
 
     ~WaveScope() override;
@@ -130,6 +132,7 @@ private:
 
     RingBuffer<float>* const ring;
     bool* const startupAnimationRequest;
+    DataVisualization::Reader feedReader; // keeps the processor's display feed running
 
     juce::OpenGLContext openGLContext;
     bool openGLAttached = false;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 using TopLevelComponentTest = EditorFixture;
@@ -398,4 +401,62 @@ TEST (TopLevelComponentKeyboard, LettersPlayNotesOnlyInTheStandaloneProgram)
         EXPECT_TRUE (sent[2].isNoteOff());
         EXPECT_TRUE (sent[3].isNoteOff());
     }
+}
+
+TEST_F (TopLevelComponentTest, ScopeFeedRunsOnlyWhileTheWindowIsOpen)
+{
+    // Audio keeps running on its own thread while the window opens and closes: the window's scope is
+    // the feed's only reader, the ring moves only while it is open, and nothing trips over the
+    // changes of reader.
+    constexpr int blockSize = 256;
+    processor->prepareToPlay (48000.0, blockSize);
+    std::atomic<bool> running{ true };
+    std::atomic<int> blocksRendered{ 0 };
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            midi.ensureSize (256);
+            for (int b = 0; running; ++b)
+            {
+                buffer.clear();
+                midi.clear();
+                if (b % 40 == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 48 + (b / 40) % 12, 1.0f), 0);
+                processor->processBlock (buffer, midi);
+                ++blocksRendered;
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+        });
+    // Waits until the audio thread has rendered a few more blocks.
+    const auto waitForBlocks = [&] (int blocks)
+    {
+        const int target = blocksRendered + blocks;
+        while (blocksRendered < target)
+            pump (5);
+    };
+    const auto& ring = processor->visualization.ringBuffer;
+
+    for (int round = 0; round < 6; ++round)
+    {
+        SCOPED_TRACE (round);
+        EXPECT_EQ (processor->visualization.getNumReaders(), 0);
+        waitForBlocks (3);
+        const int closedAt = ring.getWritePosition();
+        waitForBlocks (3);
+        EXPECT_EQ (ring.getWritePosition(), closedAt) << "fed with the window closed";
+
+        openEditor();
+        EXPECT_EQ (processor->visualization.getNumReaders(), 1);
+        paintOnce();
+        const int openedAt = ring.getWritePosition();
+        waitForBlocks (3);
+        EXPECT_NE (ring.getWritePosition(), openedAt) << "not fed with the window open";
+        editor.reset();
+    }
+
+    running = false;
+    audio.join();
+    EXPECT_EQ (processor->visualization.getNumReaders(), 0);
 }
