@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -360,6 +361,57 @@ TEST (TimeContinuousDelayTest, BlocksLongerThanPreparedMatchPreparedBlocks)
     render (shortBlocks, a, 256);
     render (longBlocks, b, 4096);
     EXPECT_EQ (a, b);
+}
+
+TEST (TimeContinuousDelayTest, EchoIsTheSameWhateverTheBlockSize)
+{
+    // With a steady level the echo is worked out sample by sample or, when a block's reads cannot
+    // reach its own writes, read first and written afterwards. The time starts at six seconds (reads
+    // wrapping round the ring's end; the first block holds the set time, so starting at the follower's
+    // own six seconds keeps that block alike for every size), then moves on block boundaries common to
+    // all sizes down to delays shorter than some of the blocks below, so each block size takes both
+    // ways at different moments; the result must not differ by a single bit.
+    constexpr double sr = 48000.0;
+    constexpr int length = 2 * 48000;
+    struct TimeChange
+    {
+        int at;
+        float seconds;
+    };
+    const TimeChange changes[] = { { 0, 6.0f }, { 16384, 0.004f }, { 32768, 0.03f }, { 65536, 0.002f } };
+    const Channels input{ testhelpers::makeNoise (length, 0.5f, 21),
+                          testhelpers::makeNoise (length, 0.5f, 22) };
+
+    const auto renderWithBlocks = [&] (int block)
+    {
+        TimeContinuousDelay delay;
+        prepare (delay, sr, 0.5f, changes[0].seconds, block);
+        Channels channels = input;
+        for (int start = 0; start < length; start += block)
+        {
+            for (const auto& change : changes)
+                if (change.at == start)
+                    delay.setTime (change.seconds);
+            float* p[] = { channels[0].data() + start, channels[1].data() + start };
+            delay.process (p, 2, std::min (block, length - start));
+        }
+        return channels;
+    };
+
+    const auto oneByOne = renderWithBlocks (1);
+    EXPECT_GT (testhelpers::peakLevel (oneByOne[0]), 1.0f) << "no echo to compare";
+    for (int block : { 4, 32, 128, 512 })
+    {
+        SCOPED_TRACE (block);
+        const auto blocked = renderWithBlocks (block);
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            const auto firstDifference =
+                std::mismatch (blocked[ch].begin(), blocked[ch].end(), oneByOne[ch].begin()).first;
+            EXPECT_EQ (firstDifference, blocked[ch].end())
+                << "channel " << ch << " differs from sample " << (firstDifference - blocked[ch].begin());
+        }
+    }
 }
 
 TEST (TimeContinuousDelayTest, WellBehaved)

@@ -1,6 +1,8 @@
 #include "common/dsp/TimeContinuousDelay.h"
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 namespace
 {
@@ -31,6 +33,8 @@ void TimeContinuousDelay::prepareToPlay (double newSampleRate, int newMaximumBlo
     rightBuffer.setSize (1, size, false, false, false);
     leftBuffer.clear();
     rightBuffer.clear();
+    for (auto* scratch : { &blockDelays, &blockEchoLeft, &blockEchoRight })
+        scratch->assign ((size_t) maximumBlockSize, 0.0f);
     writeIndex = 0;
     readPosition = 0.0f;
     delaySamples = 0.0f;
@@ -158,7 +162,138 @@ float TimeContinuousDelay::nextDelaySamples() noexcept
     return juce::jmin (samples, (float) (size - 1));
 }
 
+std::pair<float, float> TimeContinuousDelay::fillDelaySamples (float* delays, int numSamples) noexcept
+{
+    const float timeBefore = smoothedTime;
+    const float first = nextDelaySamples();
+    delays[0] = first;
+
+    // A steady time whose follower has come to rest (its step no longer changes it) gives the same
+    // delay for every sample that follows: the remaining calls would return exactly this value.
+    if (!firstBlock && !timeSmoother.isSmoothing() && smoothedTime == timeBefore)
+    {
+        std::fill (delays + 1, delays + numSamples, first);
+        return { first, first };
+    }
+
+    float smallest = first, largest = first;
+    for (int n = 1; n < numSamples; ++n)
+    {
+        const float d = nextDelaySamples();
+        delays[n] = d;
+        smallest = juce::jmin (smallest, d);
+        largest = juce::jmax (largest, d);
+    }
+    return { smallest, largest };
+}
+
 void TimeContinuousDelay::processStereo (float* left, float* right, int numSamples) noexcept
+{
+    // While the level ramps, every sample takes four steps of its smoother: keep the plain loop.
+    if (amountSmoother.isSmoothing())
+    {
+        processStereoRamping (left, right, numSamples);
+        return;
+    }
+
+    // A steady level is what the ramping loop would read four times per sample.
+    const float level = amountSmoother.getTargetValue();
+    float* delays = blockDelays.data();
+    const auto [shortest, longest] = fillDelaySamples (delays, numSamples);
+
+    // When every read lies behind all of this block's writes (and not just ahead of the write
+    // position, where the ring wraps), the reads cannot see what the block writes: they can all be
+    // made first. Two samples of margin cover the interpolation's second point and rounding.
+    const float margin = 2.0f;
+    if (shortest >= (float) numSamples + margin && longest <= (float) (size - 1) - margin)
+        processStereoInPasses (left, right, delays, level, numSamples);
+    else
+        processStereoSampleBySample (left, right, delays, level, numSamples);
+}
+
+void TimeContinuousDelay::processStereoSampleBySample (float* left, float* right, const float* delays,
+                                                       float level, int numSamples) noexcept
+{
+    float* leftRing = leftBuffer.getWritePointer (0);
+    float* rightRing = rightBuffer.getWritePointer (0);
+
+    for (int n = 0; n < numSamples; ++n)
+    {
+        delaySamples = delays[n];
+
+        leftRing[writeIndex] = (left[n] + feedbackLeft) * level;
+        rightRing[writeIndex] = (right[n] + feedbackRight) * level;
+
+        const float outL = readInterpolated (leftRing, size, writeIndex, delaySamples, readPosition);
+        const float outR = readInterpolated (rightRing, size, writeIndex, delaySamples, readPosition);
+
+        feedbackLeft = outL * feedback;
+        feedbackRight = outR * feedback;
+
+        left[n] = left[n] + stereoEchoGain * outL * level;
+        right[n] = right[n] + stereoEchoGain * outR * level;
+
+        if (++writeIndex >= size)
+            writeIndex = 0;
+    }
+}
+
+void TimeContinuousDelay::processStereoInPasses (float* left, float* right, const float* delays, float level,
+                                                 int numSamples) noexcept
+{
+    float* leftRing = leftBuffer.getWritePointer (0);
+    float* rightRing = rightBuffer.getWritePointer (0);
+    float* echoLeft = blockEchoLeft.data();
+    float* echoRight = blockEchoRight.data();
+    const float loopGain = feedback;
+
+    // 1. Reads: independent of each other, so they overlap.
+    float position = readPosition;
+    for (int n = 0, w = writeIndex; n < numSamples; ++n)
+    {
+        echoLeft[n] = readInterpolated (leftRing, size, w, delays[n], position);
+        echoRight[n] = readInterpolated (rightRing, size, w, delays[n], position);
+        if (++w >= size)
+            w = 0;
+    }
+    readPosition = position;
+    delaySamples = delays[numSamples - 1];
+
+    // 2. Writes: input plus the previous sample's recirculated echo, scaled by the level, in runs
+    // that end where the ring wraps.
+    const auto writeRing = [&] (float* ring, const float* input, const float* echo, float recirculated)
+    {
+        int w = writeIndex;
+        ring[w] = (input[0] + recirculated) * level;
+        for (int n = 1; n < numSamples;)
+        {
+            if (++w >= size)
+                w = 0;
+            const int run = juce::jmin (numSamples - n, size - w);
+            float* out = ring + w;
+            const float* x = input + n;
+            const float* e = echo + n - 1;
+            for (int k = 0; k < run; ++k)
+                out[k] = (x[k] + e[k] * loopGain) * level;
+            n += run;
+            w += run - 1;
+        }
+    };
+    writeRing (leftRing, left, echoLeft, feedbackLeft);
+    writeRing (rightRing, right, echoRight, feedbackRight);
+    feedbackLeft = echoLeft[numSamples - 1] * loopGain;
+    feedbackRight = echoRight[numSamples - 1] * loopGain;
+    writeIndex = (int) (((long long) writeIndex + numSamples) % size);
+
+    // 3. Outputs.
+    for (int n = 0; n < numSamples; ++n)
+    {
+        left[n] = left[n] + stereoEchoGain * echoLeft[n] * level;
+        right[n] = right[n] + stereoEchoGain * echoRight[n] * level;
+    }
+}
+
+void TimeContinuousDelay::processStereoRamping (float* left, float* right, int numSamples) noexcept
 {
     float* leftRing = leftBuffer.getWritePointer (0);
     float* rightRing = rightBuffer.getWritePointer (0);

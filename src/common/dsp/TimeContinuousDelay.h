@@ -5,6 +5,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <vector>
 
 namespace reverb
 {
@@ -109,9 +110,17 @@ private:
     void startPendingClear() noexcept;
     void processBlock (float* const* channels, int numChannels, int numSamples) noexcept;
     void processStereo (float* left, float* right, int numSamples) noexcept;
+    // The stereo echo sample by sample, its level ramping or steady (see processStereo).
+    void processStereoRamping (float* left, float* right, int numSamples) noexcept;
+    void processStereoSampleBySample (float* left, float* right, const float* delays, float level,
+                                      int numSamples) noexcept;
+    void processStereoInPasses (float* left, float* right, const float* delays, float level,
+                                int numSamples) noexcept;
     void processMono (float* io, int numSamples) noexcept;
     // Time follower for one sample; returns the read delay in samples.
     float nextDelaySamples() noexcept;
+    // Read delays of the next numSamples samples into delays; returns the smallest and largest.
+    std::pair<float, float> fillDelaySamples (float* delays, int numSamples) noexcept;
     void finishClearWhenFaded() noexcept;
 
     bool firstBlock = true;
@@ -132,4 +141,8 @@ private:
     float feedbackLeft = 0.0f, feedbackRight = 0.0f;
     int maximumBlockSize = 0;
     std::atomic<bool> clearRequested{ false };
+
+    // Per-block work space of the stereo echo (maximumBlockSize each): read delays and the two
+    // channels' delayed samples.
+    std::vector<float> blockDelays, blockEchoLeft, blockEchoRight;
 };
