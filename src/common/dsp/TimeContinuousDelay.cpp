@@ -247,12 +247,14 @@ void TimeContinuousDelay::processStereoInPasses (float* left, float* right, cons
     float* echoRight = blockEchoRight.data();
     const float loopGain = feedback;
 
-    // 1. Reads: independent of each other, so they overlap.
+    // 1. Reads: independent of each other, so they overlap; both sides read at the same point.
     float position = readPosition;
     for (int n = 0, w = writeIndex; n < numSamples; ++n)
     {
-        echoLeft[n] = readInterpolated (leftRing, size, w, delays[n], position);
-        echoRight[n] = readInterpolated (rightRing, size, w, delays[n], position);
+        const auto point = readPointAt (size, w, delays[n], position);
+        const float weight = 1.0f - point.fraction;
+        echoLeft[n] = weight * leftRing[point.first] + point.fraction * leftRing[point.second];
+        echoRight[n] = weight * rightRing[point.first] + point.fraction * rightRing[point.second];
         if (++w >= size)
             w = 0;
     }

@@ -83,10 +83,14 @@ public:
     // Beats of the synced lengths 1..8: 1/16, 1/8t, 1/8, 1/8D, 1/4t, 1/4, 1/4D, 1/2; 1 outside.
     static float beatsForSyncedLength (float syncedLength) noexcept;
 
-    // Linear read at writeIndex - delayInSamples from a ring of ringSize samples. The delay must lie
-    // in 0 .. ringSize - 1. Inline: the echo reads two rings and the reverb nine per sample.
-    static float readInterpolated (const float* ring, int ringSize, int index, float delayInSamples,
-                                   float& position) noexcept
+    // Where a linear read at writeIndex - delayInSamples falls in a ring of ringSize samples: the two
+    // neighbouring slots and the weight of the second. The delay must lie in 0 .. ringSize - 1.
+    struct ReadPoint
+    {
+        int first, second;
+        float fraction;
+    };
+    static ReadPoint readPointAt (int ringSize, int index, float delayInSamples, float& position) noexcept
     {
         position = (float) index - delayInSamples;
         if (position < 0.0f)
@@ -100,8 +104,16 @@ public:
         int j = i + 1;
         if (j >= ringSize)
             j = 0;
+        return { i, j, frac };
+    }
 
-        return (1.0f - frac) * ring[i] + frac * ring[j];
+    // Linear read at writeIndex - delayInSamples from a ring of ringSize samples. The delay must lie
+    // in 0 .. ringSize - 1. Inline: the echo reads two rings and the reverb nine per sample.
+    static float readInterpolated (const float* ring, int ringSize, int index, float delayInSamples,
+                                   float& position) noexcept
+    {
+        const auto point = readPointAt (ringSize, index, delayInSamples, position);
+        return (1.0f - point.fraction) * ring[point.first] + point.fraction * ring[point.second];
     }
 
 private:
