@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -127,6 +128,40 @@ TEST (LFOTest, ReadsInterpolateLinearlyBetweenPoints)
     lfo.phase = 0xFFFFFFF0u;
     lfo.nextSample();
     EXPECT_EQ (lfo.phase, 0xFFFFFFF0u + 97391u);
+}
+
+TEST (LFOTest, BlockReadsGiveWhatSampleBySampleReadsGive)
+{
+    // render and renderPairs stand in for loops of nextSample: the same values in the same order and
+    // the same phase afterwards, for fast, slow and backward rates across the phase's wrap.
+    const std::pair<int, float> cases[] = { { LFO::sinusWave, 3.7f },
+                                            { LFO::triangleWave, -11.0f },
+                                            { LFO::sawtoothWave, 2000.0f },
+                                            { LFO::exponentWave, 0.05f } };
+
+    for (const auto& [wave, hz] : cases)
+    {
+        LFO plain (48000.0f, hz, wave), block (48000.0f, hz, wave);
+        plain.phase = block.phase = 0xFFFF0000u;
+        std::vector<float> first (777), second (777), expected (777);
+
+        block.render (first.data(), 777);
+        for (auto& v : expected)
+            v = plain.nextSample();
+        ASSERT_EQ (first, expected) << wave << " " << hz;
+        ASSERT_EQ (block.phase, plain.phase);
+
+        std::vector<float> expectedSecond (777);
+        block.renderPairs (first.data(), second.data(), 777);
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            expected[i] = plain.nextSample();
+            expectedSecond[i] = plain.nextSample();
+        }
+        ASSERT_EQ (first, expected) << wave << " " << hz;
+        ASSERT_EQ (second, expectedSecond) << wave << " " << hz;
+        ASSERT_EQ (block.phase, plain.phase);
+    }
 }
 
 TEST (LFOTest, AmplitudeFadesOverFiveSeconds)

@@ -18,19 +18,6 @@ LFO::LFO (float sampleRateHz, float frequencyHz, int waveIndex)
     amplitude.setCurrentAndTargetValue (1.0f);
 }
 
-int32_t LFO::incrementFor (double frequencyHz, double sampleRateHz) noexcept
-{
-    if (!(sampleRateHz > 0.0) || !std::isfinite (frequencyHz))
-        return 0;
-
-    // 256 table points per cycle, 24 fraction bits: a whole cycle is 2^32 phase units. The signed
-    // increment can step at most just under half a cycle.
-    constexpr double phaseUnitsPerPoint = 16777216.0; // 2^24
-    constexpr double maxIncrement = static_cast<double> (std::numeric_limits<int32_t>::max());
-    const double exact = frequencyHz * tableSize / sampleRateHz * phaseUnitsPerPoint;
-    return static_cast<int32_t> (juce::jlimit (-maxIncrement, maxIncrement, exact));
-}
-
 void LFO::setFrequency (float hz) noexcept
 {
     frequency = hz;

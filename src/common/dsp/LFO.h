@@ -3,7 +3,9 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 // A wavetable low-frequency oscillator: one cycle in a 256-point table (plus a guard point so the
 // interpolation never wraps) read with linear interpolation by an 8.24 fixed-point phase. Reading
@@ -59,11 +61,42 @@ public:
     }
 
     // Linearly interpolated table value at the current phase.
-    float valueAtPhase() const noexcept
+    float valueAtPhase() const noexcept { return valueAt (table.data(), phase); }
+
+    // Linearly interpolated value of a 257-point table at an 8.24 phase.
+    static float valueAt (const float* points, uint32_t atPhase) noexcept
     {
-        const uint32_t index = phase >> 24;
-        const float fraction = static_cast<float> (phase & 0xFFFFFFu) * phaseScale;
-        return (1.0f - fraction) * table[index] + fraction * table[index + 1];
+        const uint32_t index = atPhase >> 24;
+        const float fraction = static_cast<float> (atPhase & 0xFFFFFFu) * phaseScale;
+        return (1.0f - fraction) * points[index] + fraction * points[index + 1];
+    }
+
+    // numSamples readings into destination: the values of as many nextSample() calls.
+    void render (float* destination, int numSamples) noexcept
+    {
+        uint32_t p = phase;
+        const auto step = static_cast<uint32_t> (increment);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            destination[i] = valueAt (table.data(), p);
+            p += step;
+        }
+        phase = p;
+    }
+
+    // Two readings per sample, the first into first[i] and the next into second[i]: the values of
+    // 2 x numSamples nextSample() calls in that order.
+    void renderPairs (float* first, float* second, int numSamples) noexcept
+    {
+        uint32_t p = phase;
+        const auto step = static_cast<uint32_t> (increment);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            first[i] = valueAt (table.data(), p);
+            second[i] = valueAt (table.data(), p + step);
+            p += step + step;
+        }
+        phase = p;
     }
 
     // Phase back to 0, amplitude ramp length recomputed from the sample rate, amplitude smoother
@@ -83,7 +116,19 @@ public:
     juce::SmoothedValue<float> amplitude; // owner's fade gain, ramp floor(sampleRate x 5) samples
 
     // The increment for a frequency at a sample rate (truncated toward zero, held below half a cycle).
-    static int32_t incrementFor (double frequencyHz, double sampleRateHz) noexcept;
+    // Inline, so loops that retune every sample can work it out without a call.
+    static int32_t incrementFor (double frequencyHz, double sampleRateHz) noexcept
+    {
+        if (!(sampleRateHz > 0.0) || !std::isfinite (frequencyHz))
+            return 0;
+
+        // 256 table points per cycle, 24 fraction bits: a whole cycle is 2^32 phase units. The signed
+        // increment can step at most just under half a cycle.
+        constexpr double phaseUnitsPerPoint = 16777216.0; // 2^24
+        constexpr double maxIncrement = static_cast<double> (std::numeric_limits<int32_t>::max());
+        const double exact = frequencyHz * tableSize / sampleRateHz * phaseUnitsPerPoint;
+        return static_cast<int32_t> (juce::jlimit (-maxIncrement, maxIncrement, exact));
+    }
 
 private:
     float sampleRate = 44100.0f; // Hz

@@ -1,6 +1,7 @@
 #include "synth/engine/BatteryStage.h"
 
 #include "common/dsp/FastMath.h"
+#include "common/dsp/Float4.h"
 #include "common/dsp/RandomSequence.h"
 
 #include <cmath>
@@ -105,16 +106,17 @@ void BatteryStage::process (float* const* channelData, int numChannels, int numS
     if (numSamples <= 0 || numChannels <= 0)
         return;
 
-    // A silent block with a full battery passes unchanged: nothing to saturate or crackle.
-    double sumOfSquares = 0.0;
+    // A silent block with a full battery passes unchanged: nothing to saturate or crackle. Silent
+    // means every square is 0 (a sum of squares is 0 only then; a NaN counts as sound).
+    int sounding = 0;
 
     for (int i = 0; i < numSamples; ++i)
     {
         const float x = channelData[0][i];
-        sumOfSquares += x * x;
+        sounding |= x * x != 0.0f ? 1 : 0;
     }
 
-    if (sumOfSquares == 0.0 && !(battery > 0.0f))
+    if (sounding == 0 && !(battery > 0.0f))
         return;
 
     const int numToProcess = juce::jmin (numChannels, channels);
@@ -136,6 +138,8 @@ void BatteryStage::process (float* const* channelData, int numChannels, int numS
     const float u7 = power (pow7, s, 7.0f);
     const float divisor = powerOf40 (pow40u, s);
     const float u20 = power (pow20, s, 20.0f);
+    // The crackle's depth; with the saturation settled at 0 (full battery) there is none and no draw.
+    const float grit = power (pow13, s, 13.0f);
 
     for (int start = 0; start < numSamples; start += stretchLength)
     {
@@ -147,10 +151,25 @@ void BatteryStage::process (float* const* channelData, int numChannels, int numS
             gains[(size_t) i] = level < silenceBelow ? 0.0f : 0.5f * level;
         }
 
-        for (int i = 0; i < n; ++i)
+        // The crackle: a draw for each sample with signal, left then right, in the plain loop's order.
+        if (grit == 0.0f)
+        {
             for (int c = 0; c < numToProcess; ++c)
-                driven[(size_t) c][(size_t) i] =
-                    channelData[c][start + i] + crackle (channelData[c][start + i], s, draws);
+                for (int i = 0; i < n; ++i)
+                    driven[(size_t) c][(size_t) i] = channelData[c][start + i] + 0.0f;
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+                for (int c = 0; c < numToProcess; ++c)
+                {
+                    const float x = channelData[c][start + i];
+                    const float noise = std::abs (x) > crackleThreshold
+                                            ? (draws.nextFloat() * 0.25f - 0.125f) * grit * 0.06f * 0.8f
+                                            : 0.0f;
+                    driven[(size_t) c][(size_t) i] = x + noise;
+                }
+        }
 
         for (int c = 0; c < numToProcess; ++c)
         {
@@ -161,13 +180,16 @@ void BatteryStage::process (float* const* channelData, int numChannels, int numS
                 continue;
             }
 
+            // Four at a time: two pairs through tanh, then the scaling of all four in one go.
             int i = 0;
-            for (; i + 1 < n; i += 2)
+            for (; i + 3 < n; i += 4)
             {
-                const FastMath::Double2 y = FastMath::tanh (FastMath::Double2{
-                    (double) (drive * in[(size_t) i] * 6.3f), (double) (drive * in[(size_t) i + 1] * 6.3f) });
-                in[(size_t) i] = u7 * (float) y[0] / divisor;
-                in[(size_t) i + 1] = u7 * (float) y[1] / divisor;
+                const Float4 x = load4 (in.data() + i);
+                const Float4 scaled = drive * x * 6.3f;
+                const FastMath::Double2 low = FastMath::tanh (FastMath::Double2{ scaled[0], scaled[1] });
+                const FastMath::Double2 high = FastMath::tanh (FastMath::Double2{ scaled[2], scaled[3] });
+                const Float4 y = { (float) low[0], (float) low[1], (float) high[0], (float) high[1] };
+                store4 (in.data() + i, u7 * y / divisor);
             }
             for (; i < n; ++i)
                 in[(size_t) i] =
@@ -193,7 +215,7 @@ void BatteryStage::process (float* const* channelData, int numChannels, int numS
 float BatteryStage::crackle (float x, float saturationValue, RandomSequence& draws) noexcept
 {
     // A little random grit that only rides on signal, growing steeply with drain.
-    if (!(std::abs (x) > 0.0001f))
+    if (!(std::abs (x) > crackleThreshold))
         return 0.0f;
 
     const float u13 = power (pow13, saturationValue, 13.0f);
@@ -263,7 +285,8 @@ void BatteryStage::processRamping (float* const* channelData, int numToProcess, 
             const float x = samples[i];
 
             // The crackle reads the ramp only when there is signal to ride on.
-            const float noise = std::abs (x) > 0.0001f ? crackle (x, saturation.getNextValue(), draws) : 0.0f;
+            const float noise =
+                std::abs (x) > crackleThreshold ? crackle (x, saturation.getNextValue(), draws) : 0.0f;
 
             // The saturated copy; exactly 0 once the saturation has faded out, so tanh can be skipped.
             const float u7 = power (pow7, saturation.getNextValue(), 7.0f);

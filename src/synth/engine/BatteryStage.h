@@ -45,11 +45,12 @@ public:
     void processWobble (float* left, float* right, const float* driftLfo, int numSamples) const noexcept;
 
 private:
-    static constexpr double levelRampA = 0.0007;    // seconds
-    static constexpr double levelRampB = 0.015;     // seconds
-    static constexpr double saturationRamp = 0.05;  // seconds
-    static constexpr float silenceBelow = 0.05f;    // charge under which the output is cut
-    static constexpr double filterCutoff = 12000.0; // Hz, limited to 0.92 x Nyquist
+    static constexpr double levelRampA = 0.0007;       // seconds
+    static constexpr double levelRampB = 0.015;        // seconds
+    static constexpr double saturationRamp = 0.05;     // seconds
+    static constexpr float silenceBelow = 0.05f;       // charge under which the output is cut
+    static constexpr float crackleThreshold = 0.0001f; // magnitude a sample needs to carry crackle
+    static constexpr double filterCutoff = 12000.0;    // Hz, limited to 0.92 x Nyquist
     static constexpr double filterResonance = 0.001;
 
     // Two cascaded bilinear low-pass sections in double precision, the second saturated with tanh

@@ -7,6 +7,7 @@
 #include "common/dsp/Reverb.h"
 #include "common/dsp/SpeakerEmulation.h"
 #include "common/dsp/StChorusV3Global.h"
+#include "common/dsp/SweepPower.h"
 #include "common/dsp/TimeContinuousDelay.h"
 #include "common/dsp/ToneShelves.h"
 #include "common/Global.h"
@@ -38,6 +39,7 @@ constexpr float chainTrim = 0.5f;            // headroom before the battery and 
 constexpr float outputMakeUp = 2.5f;         // fixed gain after the output level
 constexpr float lfoOffset = 0.05f;           // the main LFO is biased slightly below zero
 constexpr float cutoffModulationBase = 1.16f;
+const SweepPower cutoffPower (cutoffModulationBase); // the LFO's cutoff sweep, a power per sample
 constexpr float pitchModulationBase = 1.16f;
 constexpr float mixCompensationSlope = 1.28f; // loudness dip of an even oscillator mix
 constexpr float detunedMixCompensation = 1.13f;
@@ -277,6 +279,7 @@ void GlobalSynth::prepareToPlay (double newSampleRate, int maximumBlockSize)
     // 9. Per-block buffers (and room for the events of one chunk of an oversized block).
     modulation.setSize (numModulationArrays, maxBlockSize, false, true, false);
     sidechainBuffer.setSize (1, maxBlockSize, false, true, false);
+    scratch.setSize (numScratchArrays, maxBlockSize, false, true, false);
     chunkMidi.ensureSize (4096);
 
     // 10. The beat clock with the pump shape.
@@ -894,20 +897,22 @@ void GlobalSynth::computeModulation (int numSamples, bool firstBlockOfRun)
     const float mixBase = detuneValue == 0.0f ? 1.0f : detunedMixCompensation;
     const float logCurveBase = std::log (lfoFade.curveBase);
 
-    CachedPower cutoffPower, pitchPower, resonancePower;
+    CachedPower pitchPower, resonancePower;
 
-    // The arrays are filled pass by pass, each pass running its chains of smoothers and oscillators
-    // over the whole block with the same values and operations, in the same order per chain, as a
-    // single sample-by-sample loop. The smoothers whose targets move every sample (routing, cutoff)
-    // share the first pass with the drift so their chains overlap. Some arrays hold an intermediate
-    // until a later pass overwrites them.
+    // The arrays are filled pass by pass, each pass running one chain (an oscillator, a smoother, the
+    // drift's generator) over the whole block with the same values and operations, in the same
+    // order per chain, as a single sample-by-sample loop; the smoothers run on local copies so their
+    // state stays in registers. Some arrays hold an intermediate until a later pass overwrites them.
     const int n = numSamples;
     float* lfoSecond = m[modLfoSecond];
-    float* pitchSweep = m[modOsc1Ratio];  // pitch modulation, then oscillator 1's ratio
-    float* drifts = m[modFmRatio];        // drift factor, then the FM ratio
-    float* mixes = m[modMixCompensation]; // cross-fade base, then the compensation
+    float* pitchSweep = m[modOsc1Ratio];                    // pitch modulation, then oscillator 1's ratio
+    float* drifts = m[modFmRatio];                          // drift factor, then the FM ratio
+    float* mixes = m[modMixCompensation];                   // cross-fade base, then the compensation
+    float* lfoFirst = scratch.getWritePointer (scratchLfo); // main LFO, first reading
+    float* driftFirst = scratch.getWritePointer (scratchDriftFirst); // first drift reading, then the exponent
 
-    RandomSequence draws (random); // the drift's jitter, drawn inline
+    // The main LFO, read twice per sample, faded in after note events.
+    mainLfo->renderPairs (lfoFirst, lfoSecond, n);
 
     if (fadeOn)
     {
@@ -916,63 +921,140 @@ void GlobalSynth::computeModulation (int numSamples, bool firstBlockOfRun)
         lfoFade.increment = 1.0f / lfoFade.length;
     }
 
-    for (int i = 0; i < n; ++i)
+    // The LFO's routing and the cutoff: the base times the LFO's power, smoothed. Two samples per
+    // step, so the two smoothers' chains overlap and the powers come in pairs. The power is within
+    // one float step of the library's float power (SweepPower); the cutoff is a level, not a pitch.
     {
-        // The main LFO, read twice per sample, faded in after note events, and its routing.
-        float a = mainLfo->nextSample() - lfoOffset;
+        auto filterSweep = filterModulation;
+        auto pitchSweeps = pitchModulation;
+        auto base = cutoffBase;
+        auto smoothed = cutoff;
+        float* cutoffs = m[modCutoff];
 
-        if (fadeOn)
+        // The filter's LFO sweep at sample i (the pitch's goes to its array).
+        const auto route = [&] (int i) noexcept
         {
-            if (lfoFade.position < lfoFade.end)
+            float a = lfoFirst[i] - lfoOffset;
+
+            if (fadeOn)
             {
-                lfoFade.position += lfoFade.increment;
-                const float x = lfoFade.curveBase * lfoFade.position;
-                lfoFade.output = x > 1.0f ? juce::jlimit (0.0f, 1.0f, std::log (x) / logCurveBase) : 0.0f;
+                if (lfoFade.position < lfoFade.end)
+                {
+                    lfoFade.position += lfoFade.increment;
+                    const float x = lfoFade.curveBase * lfoFade.position;
+                    lfoFade.output = x > 1.0f ? juce::jlimit (0.0f, 1.0f, std::log (x) / logCurveBase) : 0.0f;
+                }
+
+                a *= lfoFade.output;
             }
 
-            a *= lfoFade.output;
-        }
+            if (routeToFilter)
+            {
+                pitchSweeps.setTargetValue (0.0f);
+                filterSweep.setTargetValue (a * lfoAmount);
+            }
+            else
+            {
+                filterSweep.setTargetValue (0.0f);
+                pitchSweeps.setTargetValue (a * lfoAmount);
+            }
 
-        if (routeToFilter)
+            pitchSweep[i] = pitchSweeps.getNextValue();
+            return filterSweep.getNextValue();
+        };
+
+        const auto smooth = [&] (float cutoffTarget) noexcept
         {
-            pitchModulation.setTargetValue (0.0f);
-            filterModulation.setTargetValue (a * lfoAmount);
-        }
-        else
+            if (firstBlockOfRun)
+                smoothed.setCurrentAndTargetValue (cutoffTarget);
+            else
+                smoothed.setTargetValue (cutoffTarget);
+
+            return smoothed.getNextValue();
+        };
+
+        int i = 0;
+        for (; i + 1 < n; i += 2)
         {
-            filterModulation.setTargetValue (0.0f);
-            pitchModulation.setTargetValue (a * lfoAmount);
+            const float base0 = base.getNextValue();
+            const float sweep0 = route (i);
+            const float base1 = base.getNextValue();
+            const float sweep1 = route (i + 1);
+            const auto powers = cutoffPower.pair (12.0f * sweep0, 12.0f * sweep1);
+            cutoffs[i] = smooth (base0 * (float) powers[0]);
+            cutoffs[i + 1] = smooth (base1 * (float) powers[1]);
+        }
+        if (i < n)
+        {
+            const float base0 = base.getNextValue();
+            const float sweep0 = route (i);
+            cutoffs[i] = smooth (base0 * (float) cutoffPower.pair (12.0f * sweep0, 0.0f)[0]);
         }
 
-        // Cutoff.
-        const float cBase = cutoffBase.getNextValue();
-        const float f = filterModulation.getNextValue();
-        const float cutoffTarget = cBase * cutoffPower.get (cutoffModulationBase, 12.0f * f);
+        filterModulation = filterSweep;
+        pitchModulation = pitchSweeps;
+        cutoffBase = base;
+        cutoff = smoothed;
+    }
 
-        if (firstBlockOfRun)
-            cutoff.setCurrentAndTargetValue (cutoffTarget);
-        else
-            cutoff.setTargetValue (cutoffTarget);
+    // Pulse width.
+    {
+        float* widths = m[modPulseWidth];
+        pwmLfo->render (widths, n);
+        for (int i = 0; i < n; ++i)
+            widths[i] = std::abs (widths[i]) * 1.2f + 0.2f;
+    }
 
-        m[modCutoff][i] = cutoff.getNextValue();
-        m[modPulseWidth][i] = std::abs (pwmLfo->nextSample()) * 1.2f + 0.2f;
+    // Drift: two slow LFOs whose rates jitter every sample (the first read twice per sample, the
+    // second once), their phases and the jitter's generator kept in registers.
+    {
+        RandomSequence draws (random);
+        const float* tableA = driftLfoA->getTable();
+        const float* tableB = driftLfoB->getTable();
+        const double rateA = driftLfoA->getSampleRate();
+        const double rateB = driftLfoB->getSampleRate();
+        uint32_t phaseA = driftLfoA->phase;
+        uint32_t phaseB = driftLfoB->phase;
+        float hzA = driftLfoA->getFrequency();
+        float hzB = driftLfoB->getFrequency();
+        float* driftB = m[modDriftB];
 
-        // Drift: two slow LFOs whose rates jitter every sample.
-        const float r1 = draws.nextFloat();
-        const float r2 = draws.nextFloat();
-        driftLfoA->setFrequency ((r1 * driftJitter + 1.0f) * driftBaseHz);
-        driftLfoB->setFrequency ((r2 * driftJitter + 1.0f) * driftBaseHz);
-        const float firstDrift = driftLfoA->nextSample();
+        for (int i = 0; i < n; ++i)
+        {
+            const float r1 = draws.nextFloat();
+            const float r2 = draws.nextFloat();
+            hzA = (r1 * driftJitter + 1.0f) * driftBaseHz;
+            hzB = (r2 * driftJitter + 1.0f) * driftBaseHz;
+            const auto stepA = static_cast<uint32_t> (LFO::incrementFor (hzA, rateA));
+            const auto stepB = static_cast<uint32_t> (LFO::incrementFor (hzB, rateB));
+            driftFirst[i] = LFO::valueAt (tableA, phaseA);
+            drifts[i] = LFO::valueAt (tableA, phaseA + stepA);
+            phaseA += stepA + stepA;
+            driftB[i] = LFO::valueAt (tableB, phaseB);
+            phaseB += stepB;
+        }
+
+        driftLfoA->setFrequency (hzA);
+        driftLfoB->setFrequency (hzB);
+        driftLfoA->phase = phaseA;
+        driftLfoB->phase = phaseB;
+    }
+
+    // The drift's depth follows its first reading: (driftScale (0.87 + 0.01 x))^1.7.
+    for (int i = 0; i < n; ++i)
+    {
         const float k =
             driftScale == 0.0f
                 ? 0.0f
-                : (float) FastMath::powNear (driftCentrePower, (0.01 / 0.87) * (double) firstDrift, 1.7);
-        const float drift = driftLfoA->nextSample() * k / 24.0f;
-        drifts[i] = drift == 0.0f ? 1.0f : std::exp2 (drift);
+                : (float) FastMath::powNear (driftCentrePower, (0.01 / 0.87) * (double) driftFirst[i], 1.7);
+        driftFirst[i] = drifts[i] * k / 24.0f;
+    }
 
-        pitchSweep[i] = pitchModulation.getNextValue();
-        lfoSecond[i] = mainLfo->nextSample();
-        m[modDriftB][i] = driftLfoB->nextSample();
+    // The drift factor by the library's exponential, as it reaches the oscillators' pitch.
+    for (int i = 0; i < n; ++i)
+    {
+        const float drift = driftFirst[i];
+        drifts[i] = drift == 0.0f ? 1.0f : std::exp2 (drift);
     }
 
     // Pitch ratios (battery sag included).

@@ -299,6 +299,14 @@ private:
         selfOscillation{ 0.0f }, sustainLevel{ 1.0f }, mixCompensation{ 1.0f }, resonanceCompensation{ 1.0f };
 
     juce::AudioBuffer<float> modulation;
+    // Intermediates of computeModulation's passes, one array per entry, as long as the block.
+    enum ScratchArray
+    {
+        scratchLfo,
+        scratchDriftFirst,
+        numScratchArrays
+    };
+    juce::AudioBuffer<float> scratch;
     juce::AudioBuffer<float> sidechainBuffer;
     juce::MidiBuffer chunkMidi; // events of one chunk when a block is longer than the prepared size
 

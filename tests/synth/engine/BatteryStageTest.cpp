@@ -237,3 +237,49 @@ TEST (BatteryStage, ChannelsRunSideBySideAsEachWouldAlone)
         ASSERT_EQ (r, aloneR) << "block of " << length;
     }
 }
+
+TEST (BatteryStage, CrackleAndFiltersDoNotDependOnHowTheBlocksAreCut)
+{
+    // A half-drained battery on a loud signal: the crackle draws for almost every sample, left then
+    // right, and the saturating filters carry their state from block to block. Cut into single
+    // samples, odd lengths or blocks longer than the stage's stretches, the same stretch of signal
+    // (after the ramps have settled) must come out bit for bit the same.
+    const std::vector<int> cuts[] = { { 1500 }, { 1 }, { 3, 700, 255, 1 } };
+    std::vector<float> reference[2];
+
+    for (const auto& cut : cuts)
+    {
+        BatteryStage stage;
+        stage.prepare (rate, 2);
+        stage.setRandomSeed (9);
+        stage.setLevels (0.4f, 0.5f);
+        int phase = 0;
+        renderSine (stage, 60, phase); // past the ramps (the first level steps once per block)
+
+        std::vector<float> out[2];
+        for (int done = 0, c = 0; done < 1500; ++c)
+        {
+            const int n = juce::jmin (cut[(size_t) c % cut.size()], 1500 - done);
+            std::vector<float> l ((size_t) n), r ((size_t) n);
+            for (int i = 0; i < n; ++i, ++phase)
+            {
+                l[(size_t) i] = sineAt (phase);
+                r[(size_t) i] = 0.5f * sineAt (3 * phase + 11) + (phase % 5 == 0 ? 0.0f : 1.0e-5f);
+            }
+            float* channels[] = { l.data(), r.data() };
+            stage.process (channels, 2, n);
+            out[0].insert (out[0].end(), l.begin(), l.end());
+            out[1].insert (out[1].end(), r.begin(), r.end());
+            done += n;
+        }
+
+        if (reference[0].empty())
+        {
+            reference[0] = out[0];
+            reference[1] = out[1];
+            continue;
+        }
+        ASSERT_EQ (out[0], reference[0]) << "cut starting " << cut.front();
+        ASSERT_EQ (out[1], reference[1]) << "cut starting " << cut.front();
+    }
+}

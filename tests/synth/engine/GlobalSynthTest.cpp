@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -209,6 +211,66 @@ TEST_F (EngineTest, FmAmountIsZeroAtTheCentreAndFullAtTheEnds)
 
         for (int i = 0; i < 64; ++i)
             ASSERT_FLOAT_EQ (m.getSample (GlobalSynth::modFmAmount, i), expected) << fm;
+    }
+}
+
+TEST (GlobalSynthModulation, RowsDoNotDependOnHowTheBlocksAreCut)
+{
+    // Every row is worked out pass by pass over a block; the passes must hand their state (LFO
+    // phases, smoothers, the drift's generator) on so that any cut of the same stretch gives the
+    // same values bit for bit: single samples, odd lengths, whole blocks. A fast LFO on the cutoff
+    // or on the pitch, a drained battery (drift and sag), a sweeping pulse width.
+    constexpr int length = 3000;
+    const std::vector<int> cuts[] = { { 512 }, { 1 }, { 7, 333, 2, 100 } };
+
+    for (const float destination : { 0.0f, 1.0f })
+    {
+        std::vector<std::vector<float>> reference;
+
+        for (const auto& cut : cuts)
+        {
+            EngineHarness h;
+            h.prepare (rate, blockSize);
+            h.engine->setRandomSeed (5);
+            h.engine->setIdleAllowed (false);
+            h.set ("LFOMOD", 0.8f);
+            h.set ("LFOFREQ", 4.0f);
+            h.set ("MODDEST", destination);
+            h.set ("PWMMOD", 3.0f);
+            h.set ("DRIFTAMNT", 0.4f);
+            renderBlock (h, {}); // the controls settle on the first block
+
+            std::vector<std::vector<float>> rows (GlobalSynth::numModulationArrays);
+            for (int done = 0, c = 0; done < length; ++c)
+            {
+                const int n = juce::jmin (cut[(size_t) c % cut.size()], length - done);
+                renderBlock (h, {}, n);
+                const auto& m = h.engine->getModulation();
+                for (int row = 0; row < GlobalSynth::numModulationArrays; ++row)
+                    rows[(size_t) row].insert (rows[(size_t) row].end(), m.getReadPointer (row),
+                                               m.getReadPointer (row) + n);
+                done += n;
+            }
+
+            if (reference.empty())
+            {
+                reference = rows;
+                // The stretch really moves: the LFO's row and the drift's.
+                for (const int row :
+                     { (int) GlobalSynth::modLfoSecond, (int) GlobalSynth::modDriftB,
+                       destination == 0.0f ? (int) GlobalSynth::modCutoff : (int) GlobalSynth::modOsc1Ratio })
+                {
+                    const auto [low, high] =
+                        std::minmax_element (rows[(size_t) row].begin(), rows[(size_t) row].end());
+                    EXPECT_LT (*low, *high) << row;
+                }
+                continue;
+            }
+
+            for (int row = 0; row < GlobalSynth::numModulationArrays; ++row)
+                ASSERT_EQ (rows[(size_t) row], reference[(size_t) row])
+                    << "row " << row << ", cut starting " << cut.front() << ", destination " << destination;
+        }
     }
 }
 
