@@ -24,6 +24,16 @@ void DriveStageCircuit (benchmark::State& state)
 }
 BENCHMARK (DriveStageCircuit)->Unit (benchmark::kMillisecond);
 
+// The synthesizer's form: one channel.
+void DriveStageCircuitMono (benchmark::State& state)
+{
+    DriveStage drive;
+    drive.prepare (sampleRate, blockSize);
+    drive.setParameters (20.0f, 1.0f);
+    runEffect (state, [&] (float* const* c, int, int n) { drive.process (c, 1, n); });
+}
+BENCHMARK (DriveStageCircuitMono)->Unit (benchmark::kMillisecond);
+
 void ToneShelvesBoosted (benchmark::State& state)
 {
     ToneShelves shelves;
@@ -58,4 +68,14 @@ void SpeakerEmulationOn (benchmark::State& state)
     runEffect (state, [&] (float* const* c, int nc, int n) { speaker.process (c, nc, n); });
 }
 BENCHMARK (SpeakerEmulationOn)->Unit (benchmark::kMillisecond);
+
+// The synthesizer's form: its own variant on one channel.
+void SpeakerEmulationOnMono (benchmark::State& state)
+{
+    SpeakerEmulation speaker (SpeakerEmulation::Variant::synth);
+    speaker.setSwitch (1.0f);
+    speaker.prepare (sampleRate, blockSize, 1);
+    runEffect (state, [&] (float* const* c, int, int n) { speaker.process (c, 1, n); });
+}
+BENCHMARK (SpeakerEmulationOnMono)->Unit (benchmark::kMillisecond);
 } // namespace

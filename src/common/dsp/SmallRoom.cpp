@@ -88,96 +88,164 @@ void SmallRoom::reset() noexcept
     }
 }
 
-void SmallRoom::runRoom (Channel& channel, const float* in, float* out, int n) noexcept
+namespace
 {
-    // Each comb's output over the stretch was written at least a comb length ago: read it all first,
-    // eight combs side by side per sample.
-    for (int j = 0; j < numCombs; ++j)
-    {
-        auto& line = channel.combs[(size_t) j];
-        const float* buffer = line.buffer.data();
-        forEachPiece (line.position, (int) line.buffer.size(), n,
-                      [&] (int from, int to, int count)
-                      {
-                          for (int i = 0; i < count; ++i)
-                              combOut[(size_t) ((to + i) * numCombs + j)] = buffer[from + i];
-                      });
-    }
+typedef int Int4 __attribute__ ((vector_size (16)));
 
-    // The damping low-passes and the fed-back values, one lane per comb.
+// Rows to columns: four vectors of four samples of four lines in, four vectors of the four lines'
+// values at one sample out (and the same back).
+inline void transpose4 (Float4& a, Float4& b, Float4& c, Float4& d) noexcept
+{
+    const Float4 ab0 = __builtin_shuffle (a, b, Int4{ 0, 4, 1, 5 });
+    const Float4 ab1 = __builtin_shuffle (a, b, Int4{ 2, 6, 3, 7 });
+    const Float4 cd0 = __builtin_shuffle (c, d, Int4{ 0, 4, 1, 5 });
+    const Float4 cd1 = __builtin_shuffle (c, d, Int4{ 2, 6, 3, 7 });
+    a = __builtin_shuffle (ab0, cd0, Int4{ 0, 1, 4, 5 });
+    b = __builtin_shuffle (ab0, cd0, Int4{ 2, 3, 6, 7 });
+    c = __builtin_shuffle (ab1, cd1, Int4{ 0, 1, 4, 5 });
+    d = __builtin_shuffle (ab1, cd1, Int4{ 2, 3, 6, 7 });
+}
+} // namespace
+
+template <int numRooms>
+void SmallRoom::runRooms (const float* in, std::array<float*, (std::size_t) numRooms> outs, int n) noexcept
+{
+    // Each comb's output over the stretch was written at least a comb length ago: read it all first
+    // (line by line, [room][comb][sample]).
+    for (size_t c = 0; c < (size_t) numRooms; ++c)
+        for (int j = 0; j < numCombs; ++j)
+        {
+            auto& line = channels[c].combs[(size_t) j];
+            const float* buffer = line.buffer.data();
+            float* lineOut = combOut.data() + (c * numCombs + (size_t) j) * maxStretch;
+            forEachPiece (line.position, (int) line.buffer.size(), n,
+                          [&] (int from, int to, int count)
+                          { std::memcpy (lineOut + to, buffer + from, sizeof (float) * (size_t) count); });
+        }
+
+    // The damping low-passes and the fed-back values, one lane per comb, the rooms side by side.
     const Float4 keep = { damp, damp, damp, damp };
     const float pass = 1.0f - damp;
     const Float4 passOn = { pass, pass, pass, pass };
     const Float4 back = { feedback, feedback, feedback, feedback };
-    Float4 memoryA = load4 (channel.combMemory.data());
-    Float4 memoryB = load4 (channel.combMemory.data() + 4);
-
-    for (int i = 0; i < n; ++i)
+    std::array<Float4, (size_t) numRooms> memoryA, memoryB;
+    for (size_t c = 0; c < (size_t) numRooms; ++c)
     {
-        const float* o = combOut.data() + i * numCombs;
-        float* w = combIn.data() + i * numCombs;
-        const Float4 x = { in[i], in[i], in[i], in[i] };
+        memoryA[c] = load4 (channels[c].combMemory.data());
+        memoryB[c] = load4 (channels[c].combMemory.data() + 4);
+    }
 
-        memoryA = load4 (o) * passOn + memoryA * keep;
-        memoryB = load4 (o + 4) * passOn + memoryB * keep;
-        memoryA += undenormalOffset;
-        memoryA -= undenormalOffset;
-        memoryB += undenormalOffset;
-        memoryB -= undenormalOffset;
+    // One sample of one room: o holds the eight combs' outputs, w receives what goes back in.
+    const auto step = [&] (size_t c, float x, Float4& oA, Float4& oB)
+    {
+        memoryA[c] = oA * passOn + memoryA[c] * keep;
+        memoryB[c] = oB * passOn + memoryB[c] * keep;
+        memoryA[c] += undenormalOffset;
+        memoryA[c] -= undenormalOffset;
+        memoryB[c] += undenormalOffset;
+        memoryB[c] -= undenormalOffset;
 
-        Float4 writeA = x + memoryA * back;
-        Float4 writeB = x + memoryB * back;
+        const Float4 input = { x, x, x, x };
+        Float4 writeA = input + memoryA[c] * back;
+        Float4 writeB = input + memoryB[c] * back;
         writeA += undenormalOffset;
         writeA -= undenormalOffset;
         writeB += undenormalOffset;
         writeB -= undenormalOffset;
-        store4 (w, writeA);
-        store4 (w + 4, writeB);
+        oA = writeA;
+        oB = writeB;
+    };
+
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        // Four samples at a time: the lines' values turned into per-sample lanes and back.
+        std::array<std::array<Float4, numCombs>, (size_t) numRooms> v;
+        for (size_t c = 0; c < (size_t) numRooms; ++c)
+        {
+            const float* lineOut = combOut.data() + c * numCombs * maxStretch + i;
+            for (size_t j = 0; j < (size_t) numCombs; ++j)
+                v[c][j] = load4 (lineOut + j * maxStretch);
+            transpose4 (v[c][0], v[c][1], v[c][2], v[c][3]);
+            transpose4 (v[c][4], v[c][5], v[c][6], v[c][7]);
+        }
+        for (size_t s = 0; s < 4; ++s)
+            for (size_t c = 0; c < (size_t) numRooms; ++c)
+                step (c, in[i + (int) s], v[c][s], v[c][s + 4]);
+        for (size_t c = 0; c < (size_t) numRooms; ++c)
+        {
+            transpose4 (v[c][0], v[c][1], v[c][2], v[c][3]);
+            transpose4 (v[c][4], v[c][5], v[c][6], v[c][7]);
+            float* lineIn = combIn.data() + c * numCombs * maxStretch + i;
+            for (size_t j = 0; j < (size_t) numCombs; ++j)
+                store4 (lineIn + j * maxStretch, v[c][j]);
+        }
+    }
+    for (; i < n; ++i)
+    {
+        for (size_t c = 0; c < (size_t) numRooms; ++c)
+        {
+            const float* lineOut = combOut.data() + c * numCombs * maxStretch + i;
+            Float4 oA = { lineOut[0], lineOut[maxStretch], lineOut[2 * maxStretch], lineOut[3 * maxStretch] };
+            Float4 oB = { lineOut[4 * maxStretch], lineOut[5 * maxStretch], lineOut[6 * maxStretch],
+                          lineOut[7 * maxStretch] };
+            step (c, in[i], oA, oB);
+            float* lineIn = combIn.data() + c * numCombs * maxStretch + i;
+            for (size_t j = 0; j < 4; ++j)
+            {
+                lineIn[j * maxStretch] = oA[j];
+                lineIn[(j + 4) * maxStretch] = oB[j];
+            }
+        }
     }
 
-    store4 (channel.combMemory.data(), memoryA);
-    store4 (channel.combMemory.data() + 4, memoryB);
-
-    for (int j = 0; j < numCombs; ++j)
+    for (size_t c = 0; c < (size_t) numRooms; ++c)
     {
-        auto& line = channel.combs[(size_t) j];
-        float* buffer = line.buffer.data();
-        line.position = forEachPiece (line.position, (int) line.buffer.size(), n,
-                                      [&] (int from, int to, int count)
-                                      {
-                                          for (int i = 0; i < count; ++i)
-                                              buffer[from + i] = combIn[(size_t) ((to + i) * numCombs + j)];
-                                      });
-    }
+        auto& channel = channels[c];
+        store4 (channel.combMemory.data(), memoryA[c]);
+        store4 (channel.combMemory.data() + 4, memoryB[c]);
 
-    // The combs summed in order, then the all-passes in series.
-    for (int i = 0; i < n; ++i)
-    {
-        const float* o = combOut.data() + i * numCombs;
-        float sum = 0.0f;
         for (int j = 0; j < numCombs; ++j)
-            sum += o[j];
-        out[i] = sum;
-    }
+        {
+            auto& line = channel.combs[(size_t) j];
+            float* buffer = line.buffer.data();
+            const float* lineIn = combIn.data() + (c * numCombs + (size_t) j) * maxStretch;
+            line.position =
+                forEachPiece (line.position, (int) line.buffer.size(), n,
+                              [&] (int from, int to, int count)
+                              { std::memcpy (buffer + from, lineIn + to, sizeof (float) * (size_t) count); });
+        }
 
-    for (auto& line : channel.allPasses)
-    {
-        float* buffer = line.buffer.data();
-        line.position = forEachPiece (line.position, (int) line.buffer.size(), n,
-                                      [&] (int from, int to, int count)
-                                      {
-                                          float* __restrict b = buffer + from;
-                                          float* __restrict x = out + to;
-                                          for (int i = 0; i < count; ++i)
+        // The combs summed in order, then the all-passes in series.
+        float* out = outs[c];
+        const float* lines = combOut.data() + c * numCombs * maxStretch;
+        for (int k = 0; k < n; ++k)
+        {
+            float sum = 0.0f;
+            for (int j = 0; j < numCombs; ++j)
+                sum += lines[j * maxStretch + k];
+            out[k] = sum;
+        }
+
+        for (auto& line : channel.allPasses)
+        {
+            float* buffer = line.buffer.data();
+            line.position = forEachPiece (line.position, (int) line.buffer.size(), n,
+                                          [&] (int from, int to, int count)
                                           {
-                                              const float delayed = b[i];
-                                              float write = x[i] + delayed * 0.5f;
-                                              write += undenormalOffset;
-                                              write -= undenormalOffset;
-                                              b[i] = write;
-                                              x[i] = delayed - x[i];
-                                          }
-                                      });
+                                              float* __restrict b = buffer + from;
+                                              float* __restrict x = out + to;
+                                              for (int k = 0; k < count; ++k)
+                                              {
+                                                  const float delayed = b[k];
+                                                  float write = x[k] + delayed * 0.5f;
+                                                  write += undenormalOffset;
+                                                  write -= undenormalOffset;
+                                                  b[k] = write;
+                                                  x[k] = delayed - x[k];
+                                              }
+                                          });
+        }
     }
 }
 
@@ -191,7 +259,7 @@ void SmallRoom::processMono (float* samples, int numSamples) noexcept
         for (int i = 0; i < n; ++i)
             scaledInput[(size_t) i] = s[i] * inputGain;
 
-        runRoom (channels[0], scaledInput.data(), outLeft.data(), n);
+        runRooms<1> (scaledInput.data(), { outLeft.data() }, n);
 
         for (int i = 0; i < n; ++i)
             s[i] = outLeft[(size_t) i] * wetGain1 + s[i] * dryGain;
@@ -209,8 +277,7 @@ void SmallRoom::processStereo (float* left, float* right, int numSamples) noexce
         for (int i = 0; i < n; ++i)
             scaledInput[(size_t) i] = (l[i] + r[i]) * inputGain;
 
-        runRoom (channels[0], scaledInput.data(), outLeft.data(), n);
-        runRoom (channels[1], scaledInput.data(), outRight.data(), n);
+        runRooms<2> (scaledInput.data(), { outLeft.data(), outRight.data() }, n);
 
         for (int i = 0; i < n; ++i)
         {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 // A small room of fixed settings: per channel eight parallel damped feedback combs into four series
@@ -54,9 +55,10 @@ private:
         std::array<float, numCombs> combMemory{}; // each comb's damping low-pass
     };
 
-    // One channel's room over a stretch of n <= stretch samples: input (already scaled) in, the
-    // room alone (before the wet gain) out.
-    void runRoom (Channel& channel, const float* in, float* out, int n) noexcept;
+    // The first numRooms channels' rooms over a stretch of n <= stretch samples, side by side: input
+    // (already scaled) in, each room alone (before the wet gain) out.
+    template <int numRooms>
+    void runRooms (const float* in, std::array<float*, (std::size_t) numRooms> outs, int n) noexcept;
 
     // Settings turned into coefficients exactly as juce::Reverb does.
     float inputGain = 0.015f, damp = 0.0f, feedback = 0.0f, dryGain = 0.0f, wetGain1 = 0.0f, wetGain2 = 0.0f;
@@ -65,5 +67,6 @@ private:
 
     // Scratch for one stretch.
     std::array<float, maxStretch> scaledInput{}, outLeft{}, outRight{};
-    std::array<float, maxStretch * numCombs> combOut{}, combIn{};
+    // The combs' outputs and inputs, line by line: [room][comb][sample].
+    std::array<float, 2 * numCombs * maxStretch> combOut{}, combIn{};
 };
