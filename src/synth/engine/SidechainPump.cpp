@@ -1,5 +1,6 @@
 #include "synth/engine/SidechainPump.h"
 
+#include <algorithm>
 #include <cmath>
 
 std::array<float, SidechainPump::shapeSize> SidechainPump::makePumpShape()
@@ -40,11 +41,20 @@ void SidechainPump::prepare (double sampleRate, int maxBlockSize)
 
 void SidechainPump::runDetector (const float* sidechainKey, int numSamples, float depthAmount) noexcept
 {
+    // The key may be the gain buffer itself (the pump shape): each sample is read before its slot is
+    // written, and never again.
     const float* key = sidechainKey != nullptr ? sidechainKey : gains.data();
+    float* out = gains.data();
     const float halfKnee = kneeWidthDb * 0.5f;
 
     // At depth 0 both stages weight the gain by exactly 0, so its value is never heard.
     const bool gainUnheard = depthAmount == 0.0f && depth.getCurrentValue() == 0.0f && !depth.isSmoothing();
+
+    // 1. The smoothed gain in dB, sample by sample. The state stays in locals so the chain from one
+    // sample's gain to the next does not pass through memory.
+    const float attack = attackCoefficient, release = releaseCoefficient;
+    float smoothed = smoothedGainDb;
+    float magnitudeSeen = lastMagnitude, levelDbSeen = lastLevelDb;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -59,13 +69,12 @@ void SidechainPump::runDetector (const float* sidechainKey, int numSamples, floa
 
         // A silent key gives -inf dB, which is below the threshold: no gain reduction. The pump shape
         // holds each level for many samples, so the logarithm is only taken when the level moves.
-        if (!(magnitude == lastMagnitude))
+        if (!(magnitude == magnitudeSeen))
         {
-            lastMagnitude = magnitude;
-            lastLevelDb = 20.0f * std::log10 (magnitude);
+            magnitudeSeen = magnitude;
+            levelDbSeen = 20.0f * std::log10 (magnitude);
         }
-        const float levelDb = lastLevelDb;
-        const float over = levelDb - thresholdDb;
+        const float over = levelDbSeen - thresholdDb;
 
         float target = 0.0f;
 
@@ -77,25 +86,36 @@ void SidechainPump::runDetector (const float* sidechainKey, int numSamples, floa
                 target = slope * over;
         }
 
-        const float difference = target - smoothedGainDb;
-        smoothedGainDb += difference * (difference < 0.0f ? attackCoefficient : releaseCoefficient);
-
-        if (gainUnheard)
-        {
-            gains[(size_t) i] = 1.0f;
-        }
-        else
-        {
-            // The smoothed gain settles between the shape's steps: the power only follows it while it moves.
-            const float gainDb = smoothedGainDb + makeUpDb;
-            if (!(gainDb == lastGainDb))
-            {
-                lastGainDb = gainDb;
-                lastGain = std::pow (10.0f, gainDb / 20.0f);
-            }
-            gains[(size_t) i] = lastGain;
-        }
+        const float difference = target - smoothed;
+        smoothed += difference * (difference < 0.0f ? attack : release);
+        out[i] = smoothed + makeUpDb;
     }
+
+    smoothedGainDb = smoothed;
+    lastMagnitude = magnitudeSeen;
+    lastLevelDb = levelDbSeen;
+
+    if (gainUnheard)
+    {
+        std::fill (out, out + numSamples, 1.0f);
+        return;
+    }
+
+    // 2. The gains as factors. The smoothed gain settles between the shape's steps: the power only
+    // follows it while it moves.
+    float gainDbSeen = lastGainDb, gainSeen = lastGain;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float gainDb = out[i];
+        if (!(gainDb == gainDbSeen))
+        {
+            gainDbSeen = gainDb;
+            gainSeen = std::pow (10.0f, gainDb / 20.0f);
+        }
+        out[i] = gainSeen;
+    }
+    lastGainDb = gainDbSeen;
+    lastGain = gainSeen;
 }
 
 void SidechainPump::settle (float depthAmount, bool routedPre) noexcept

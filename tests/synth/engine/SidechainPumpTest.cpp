@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -153,4 +155,67 @@ TEST (SidechainPump, BadKeySamplesNeverPoisonTheGain)
     for (int b = 0; b < 50; ++b)
         rig.run (1.0f, true, silence.data());
     EXPECT_NEAR (rig.run (1.0f, true, silence.data())[0], 1.0f, 1.0e-3f);
+}
+
+TEST (SidechainPump, GainsDoNotDependOnTheBlockSize)
+{
+    // The detector keeps its state between blocks (the smoothed gain, and the last key level and gain
+    // it worked out): cutting the same key into other blocks must give the same gains, bit for bit.
+    constexpr int length = 48000;
+    std::vector<float> bursts ((size_t) length, 0.0f);
+    for (int i = 0; i < length; ++i)
+    {
+        const float level = (i / 6000) % 2 == 0 ? 0.0f : 0.05f * (float) (1 + (i / 12000));
+        bursts[(size_t) i] = level * std::sin (0.05f * (float) i);
+    }
+    std::vector<float> shapeReadings ((size_t) length);
+    {
+        LFO beat ((float) rate, beatHz, LFO::customWave);
+        const auto shape = SidechainPump::makePumpShape();
+        std::copy (shape.begin(), shape.end(), beat.getTable());
+        for (auto& reading : shapeReadings)
+            reading = 0.1f * beat.nextSample();
+    }
+
+    struct Case
+    {
+        const char* what;
+        bool sidechain; // bursts on the sidechain, else the pump shape in the shape buffer
+        float depth;
+    };
+    const Case cases[] = {
+        { "pump shape, full depth", false, 1.0f },
+        { "sidechain bursts, some depth", true, 0.6f },
+        { "sidechain bursts, depth 0 (gains unheard)", true, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto gainsWithBlocks = [&] (int blockSize)
+        {
+            SidechainPump pump;
+            pump.prepare (rate, blockSize);
+            pump.settle (c.depth, true);
+            std::vector<float> gains;
+            for (int start = 0; start < length; start += blockSize)
+            {
+                const int n = std::min (blockSize, length - start);
+                if (!c.sidechain)
+                    std::copy_n (shapeReadings.data() + start, n, pump.getShapeBuffer());
+                pump.runDetector (c.sidechain ? bursts.data() + start : nullptr, n, c.depth);
+                gains.insert (gains.end(), pump.getGains(), pump.getGains() + n);
+            }
+            gains.push_back (pump.getSmoothedGainDb());
+            return gains;
+        };
+
+        const auto oneByOne = gainsWithBlocks (1);
+        EXPECT_LT (*std::min_element (oneByOne.begin(), oneByOne.end() - 1), c.depth > 0.0f ? 0.5f : 1.1f);
+        EXPECT_LT (oneByOne.back(), -1.0f) << "the key never ducked";
+        for (int blockSize : { 7, 480, 512 })
+        {
+            SCOPED_TRACE (blockSize);
+            EXPECT_EQ (gainsWithBlocks (blockSize), oneByOne);
+        }
+    }
 }
