@@ -30,6 +30,23 @@ TEST (LFOTest, IncrementIsEightPointTwentyFourFixedPoint)
     EXPECT_EQ (lfo.increment, 0);
 }
 
+TEST (LFOTest, IncrementPairGivesWhatIncrementForGives)
+{
+    // Two increments side by side, for the rates the drift jitters through, backward rates and rates
+    // past half the sample rate (held), at the usual sample rates.
+    const float frequencies[] = { 0.18f, 0.324f, 0.2345678f, 1.0f, -3.3f, 23999.0f, 30000.0f, -60000.0f };
+    const float rates[] = { 44100.0f, 48000.0f, 96000.0f };
+
+    for (const float hz : frequencies)
+        for (const float rate : rates)
+        {
+            int32_t first = 0, second = 0;
+            LFO::incrementPair (hz, 0.5f * hz, rate, 2.0f * rate, first, second);
+            EXPECT_EQ (first, LFO::incrementFor (hz, rate)) << hz << " " << rate;
+            EXPECT_EQ (second, LFO::incrementFor (0.5f * hz, 2.0f * rate)) << hz << " " << rate;
+        }
+}
+
 TEST (LFOTest, OneHertzCompletesOneCyclePerSecond)
 {
     LFO lfo (44100.0f, 1.0f, LFO::triangleWave);

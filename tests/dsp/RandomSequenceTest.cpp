@@ -13,6 +13,18 @@ TEST (RandomSequence, DrawsTheGeneratorsValuesAndHandsItsSeedBack)
             RandomSequence sequence (followed);
             for (int i = 0; i < 100'000; ++i)
                 ASSERT_EQ (sequence.nextFloat(), reference.nextFloat()) << "seed " << seed << ", draw " << i;
+
+            // Pairs, after single draws and between them, carry on the same sequence.
+            for (int i = 0; i < 50'000; ++i)
+            {
+                float first = 0.0f, second = 0.0f;
+                sequence.nextFloatPair (first, second);
+                ASSERT_EQ (first, reference.nextFloat()) << "seed " << seed << ", pair " << i;
+                ASSERT_EQ (second, reference.nextFloat()) << "seed " << seed << ", pair " << i;
+                if (i % 1000 == 0)
+                    ASSERT_EQ (sequence.nextFloat(), reference.nextFloat())
+                        << "seed " << seed << ", pair " << i;
+            }
         }
 
         // The generator goes on from where the sequence stopped.

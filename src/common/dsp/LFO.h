@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/dsp/FastMath.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -114,6 +116,22 @@ public:
     uint32_t phase = 0;    // 8.24 fixed point: top 8 bits index the table, low 24 bits the fraction
     int32_t increment = 0; // frequency x 256 / sampleRate x 2^24, truncated
     juce::SmoothedValue<float> amplitude; // owner's fade gain, ramp floor(sampleRate x 5) samples
+
+    // incrementFor of two finite frequencies at two positive sample rates, side by side (one vector
+    // division): the same values.
+    static void incrementPair (float hz0, float hz1, float sampleRate0, float sampleRate1, int32_t& step0,
+                               int32_t& step1) noexcept
+    {
+        constexpr double phaseUnitsPerPoint = 16777216.0; // 2^24
+        constexpr double maxIncrement = static_cast<double> (std::numeric_limits<int32_t>::max());
+        const FastMath::Double2 frequencies = { hz0, hz1 }, rates = { sampleRate0, sampleRate1 };
+        const FastMath::Double2 exact =
+            frequencies * static_cast<double> (tableSize) / rates * phaseUnitsPerPoint;
+        const FastMath::Double2 high = { maxIncrement, maxIncrement };
+        const FastMath::Double2 held = exact < -high ? -high : (high < exact ? high : exact);
+        step0 = static_cast<int32_t> (held[0]);
+        step1 = static_cast<int32_t> (held[1]);
+    }
 
     // The increment for a frequency at a sample rate (truncated toward zero, held below half a cycle).
     // Inline, so loops that retune every sample can work it out without a call.

@@ -19,19 +19,40 @@ public:
     ~RandomSequence() { generator.setSeed (seed); }
 
     // As juce::Random::nextFloat: 0 <= x < 1.
-    float nextFloat() noexcept
+    float nextFloat() noexcept { return toFloat (nextInt()); }
+
+    // Two draws: the values of two nextFloat calls, in order. The second's seed is worked out from
+    // the seed before the first by the generator's two-step jump, so pair after pair the sequence
+    // waits on one step, not two.
+    void nextFloatPair (float& first, float& second) noexcept
     {
-        const auto bits = static_cast<juce::uint32> (nextInt());
-        const float result = static_cast<float> (bits) /
-                             (static_cast<float> (std::numeric_limits<juce::uint32>::max()) + 1.0f);
-        return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
+        const auto s = (juce::uint64) seed;
+        const auto s1 = (s * multiplier + addend) & mask;
+        const auto s2 = (s * twoStepMultiplier + twoStepAddend) & mask;
+        seed = (juce::int64) s2;
+        first = toFloat ((int) (s1 >> 16));
+        second = toFloat ((int) (s2 >> 16));
     }
 
 private:
+    static constexpr juce::uint64 multiplier = 0x5deece66dULL;
+    static constexpr juce::uint64 addend = 11;
+    static constexpr juce::uint64 mask = 0xffffffffffffULL; // the generator's 48 bits
+    static constexpr juce::uint64 twoStepMultiplier = (multiplier * multiplier) & mask;
+    static constexpr juce::uint64 twoStepAddend = (multiplier * addend + addend) & mask;
+
     int nextInt() noexcept
     {
-        seed = (juce::int64) ((((juce::uint64) seed) * 0x5deece66dLL + 11) & 0xffffffffffffLL);
+        seed = (juce::int64) ((((juce::uint64) seed) * multiplier + addend) & mask);
         return (int) (seed >> 16);
+    }
+
+    static float toFloat (int value) noexcept
+    {
+        const auto bits = static_cast<juce::uint32> (value);
+        const float result = static_cast<float> (bits) /
+                             (static_cast<float> (std::numeric_limits<juce::uint32>::max()) + 1.0f);
+        return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
     }
 
     juce::Random& generator;

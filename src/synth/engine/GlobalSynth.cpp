@@ -513,8 +513,9 @@ void GlobalSynth::renderBlock (juce::AudioBuffer<float>& buffer, const juce::Mid
     // 8. Pump gain: the beat clock runs every block so it stays in time whichever key is used.
     auto* shape = pump.getShapeBuffer();
 
+    beatLfo->render (shape, n);
     for (int i = 0; i < n; ++i)
-        shape[i] = 0.1f * beatLfo->nextSample();
+        shape[i] = 0.1f * shape[i];
 
     const float pumpDepth = load (params.sidechainAmount);
     const bool pumpPre = choiceIndex (params.sidechainRouting, 2) == 1;
@@ -588,22 +589,30 @@ void GlobalSynth::renderBlock (juce::AudioBuffer<float>& buffer, const juce::Mid
     for (int c = 0; c < numChannels; ++c)
         juce::FloatVectorOperations::multiply (channels[c], outputMakeUp, n);
 
-    // 20. Output filters (both channels in one pass, so their feedback loops overlap).
+    // 20. Output filters (both channels in one pass, so their feedback loops overlap; on local
+    // copies, so their state stays in registers).
     if (right != nullptr)
     {
-        auto& leftFilter = outputFilters[0];
-        auto& rightFilter = outputFilters[1];
+        auto leftFilter = outputFilters[0];
+        auto rightFilter = outputFilters[1];
 
         for (int i = 0; i < n; ++i)
         {
             left[i] = leftFilter.processSample (left[i]);
             right[i] = rightFilter.processSample (right[i]);
         }
+
+        outputFilters[0] = leftFilter;
+        outputFilters[1] = rightFilter;
     }
     else
     {
+        auto filter = outputFilters[0];
+
         for (int i = 0; i < n; ++i)
-            left[i] = outputFilters[0].processSample (left[i]);
+            left[i] = filter.processSample (left[i]);
+
+        outputFilters[0] = filter;
     }
 
     // 21. Pump, post position.
@@ -1011,8 +1020,8 @@ void GlobalSynth::computeModulation (int numSamples, bool firstBlockOfRun)
         RandomSequence draws (random);
         const float* tableA = driftLfoA->getTable();
         const float* tableB = driftLfoB->getTable();
-        const double rateA = driftLfoA->getSampleRate();
-        const double rateB = driftLfoB->getSampleRate();
+        const float rateA = driftLfoA->getSampleRate();
+        const float rateB = driftLfoB->getSampleRate();
         uint32_t phaseA = driftLfoA->phase;
         uint32_t phaseB = driftLfoB->phase;
         float hzA = driftLfoA->getFrequency();
@@ -1021,12 +1030,14 @@ void GlobalSynth::computeModulation (int numSamples, bool firstBlockOfRun)
 
         for (int i = 0; i < n; ++i)
         {
-            const float r1 = draws.nextFloat();
-            const float r2 = draws.nextFloat();
+            float r1, r2;
+            draws.nextFloatPair (r1, r2);
             hzA = (r1 * driftJitter + 1.0f) * driftBaseHz;
             hzB = (r2 * driftJitter + 1.0f) * driftBaseHz;
-            const auto stepA = static_cast<uint32_t> (LFO::incrementFor (hzA, rateA));
-            const auto stepB = static_cast<uint32_t> (LFO::incrementFor (hzB, rateB));
+            int32_t incrementA, incrementB;
+            LFO::incrementPair (hzA, hzB, rateA, rateB, incrementA, incrementB);
+            const auto stepA = static_cast<uint32_t> (incrementA);
+            const auto stepB = static_cast<uint32_t> (incrementB);
             driftFirst[i] = LFO::valueAt (tableA, phaseA);
             drifts[i] = LFO::valueAt (tableA, phaseA + stepA);
             phaseA += stepA + stepA;
