@@ -2,6 +2,7 @@
 
 #include "common/dsp/SampleRateScaling.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -26,11 +27,39 @@ constexpr float chaosSideBase = 2.0f;
 constexpr float chaosSideJitter = 0.125f;
 
 // The framework generator's step and its nextFloat(), written out so the per-sample draw of the
-// chaos widening is inlined: the same sequence as juce::Random with the same seed.
-inline float nextUnitFloat (juce::int64& seed) noexcept
+// chaos widening is inlined: the same sequence as juce::Random with the same seed. The step is
+// seed' = (seed x multiplier + 11) mod 2^48; k steps at once are one step of the same form with
+// their own multiplier and increment (exact in 64-bit integers), so four draws hang on one link of
+// the chain instead of four.
+constexpr juce::uint64 seedMask = 0xffffffffffffULL;
+constexpr juce::uint64 seedMultiplier = 0x5deece66dULL;
+constexpr juce::uint64 seedIncrement = 11;
+
+struct SeedJump
 {
-    seed = (juce::int64) ((((juce::uint64) seed) * 0x5deece66dLL + 11) & 0xffffffffffffLL);
-    const auto bits = static_cast<juce::uint32> ((int) (seed >> 16));
+    juce::uint64 multiplier, increment;
+};
+
+constexpr SeedJump jumpAfter (SeedJump j) noexcept
+{
+    return { (j.multiplier * seedMultiplier) & seedMask,
+             (j.increment * seedMultiplier + seedIncrement) & seedMask };
+}
+
+constexpr SeedJump jump1{ seedMultiplier, seedIncrement };
+constexpr SeedJump jump2 = jumpAfter (jump1);
+constexpr SeedJump jump3 = jumpAfter (jump2);
+constexpr SeedJump jump4 = jumpAfter (jump3);
+
+inline juce::uint64 jumped (juce::uint64 seed, SeedJump j) noexcept
+{
+    return (seed * j.multiplier + j.increment) & seedMask;
+}
+
+// nextFloat() for a seed just stepped to.
+inline float unitFloatOf (juce::uint64 seed) noexcept
+{
+    const auto bits = static_cast<juce::uint32> (seed >> 16);
     const float result =
         static_cast<float> (bits) / (static_cast<float> (std::numeric_limits<juce::uint32>::max()) + 1.0f);
     return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
@@ -115,6 +144,20 @@ void StChorusV3Global::processChunk (float* left, float* right, int numSamples) 
     StChorusV3::processFour (voices, { left, right, left, right }, voiceOutputs.data(), numSamples);
 
     alignas (16) std::array<float, chunkLength> wetLeft, wetRight, gainLeft, gainRight;
+    // The level advances once for each side of every frame; settled, it gives its target each time.
+    if (levelSmoother.isSmoothing())
+    {
+        for (size_t n = 0; n < (size_t) numSamples; ++n)
+        {
+            gainLeft[n] = levelSmoother.getNextValue();
+            gainRight[n] = levelSmoother.getNextValue();
+        }
+    }
+    else
+    {
+        std::fill (gainLeft.begin(), gainLeft.begin() + numSamples, levelSmoother.getTargetValue());
+        std::fill (gainRight.begin(), gainRight.begin() + numSamples, levelSmoother.getTargetValue());
+    }
     {
         auto dl1 = dcLeft1, dr1 = dcRight1, dl2 = dcLeft2, dr2 = dcRight2;
         auto hl = highPassLeft, hr = highPassRight;
@@ -130,8 +173,6 @@ void StChorusV3Global::processChunk (float* left, float* right, int numSamples) 
             lpr = lowPassGain * hr.process (e2, highPassPole) + lowPassPole * lpr;
             wetLeft[n] = lpl;
             wetRight[n] = lpr;
-            gainLeft[n] = levelSmoother.getNextValue();
-            gainRight[n] = levelSmoother.getNextValue();
         }
         dcLeft1 = dl1;
         dcRight1 = dr1;
@@ -211,23 +252,61 @@ void StChorusV3Global::widenWithChaos (float* left, float* right, int numSamples
     // number never compares equal to the target and restarts the ramp at every sample.
     chaosSmoother.setTargetValue (chaos);
     const bool retargetEachSample = std::isnan (chaos);
-    auto seed = random.getSeed();
+    auto seed = (juce::uint64) random.getSeed();
 
-    for (int n = 0; n < numSamples; ++n)
+    for (int start = 0; start < numSamples; start += chunkLength)
     {
-        if (retargetEachSample && n > 0)
-            chaosSmoother.setTargetValue (chaos);
-        const float c1 = chaosSmoother.getNextValue();
-        const float k = chaosSideBase + chaosSideJitter * nextUnitFloat (seed);
-        const float c2 = chaosSmoother.getNextValue();
+        const int length = juce::jmin (chunkLength, numSamples - start);
 
-        const float l = left[n];
-        const float r = right[n];
-        const float mid = (l + r) * 0.5f;
-        const float side = (l - r) * sideGain * (c1 * k + 1.0f);
-        const float thinnedMid = (1.0f - c2) * mid;
-        left[n] = l * (1.0f - v) + (thinnedMid + side) * v;
-        right[n] = r * (1.0f - v) + (thinnedMid - side) * v;
+        // The jitter draws of the stretch, four from each link of the generator's chain.
+        alignas (16) std::array<float, chunkLength> draws;
+        int n = 0;
+        for (; n + 4 <= length; n += 4)
+        {
+            draws[(size_t) n] = unitFloatOf (jumped (seed, jump1));
+            draws[(size_t) n + 1] = unitFloatOf (jumped (seed, jump2));
+            draws[(size_t) n + 2] = unitFloatOf (jumped (seed, jump3));
+            seed = jumped (seed, jump4);
+            draws[(size_t) n + 3] = unitFloatOf (seed);
+        }
+        for (; n < length; ++n)
+        {
+            seed = jumped (seed, jump1);
+            draws[(size_t) n] = unitFloatOf (seed);
+        }
+
+        float* l = left + start;
+        float* r = right + start;
+        const auto widen = [&] (int i, float c1, float c2)
+        {
+            const float k = chaosSideBase + chaosSideJitter * draws[(size_t) i];
+            const float dryLeft = l[i];
+            const float dryRight = r[i];
+            const float mid = (dryLeft + dryRight) * 0.5f;
+            const float side = (dryLeft - dryRight) * sideGain * (c1 * k + 1.0f);
+            const float thinnedMid = (1.0f - c2) * mid;
+            l[i] = dryLeft * (1.0f - v) + (thinnedMid + side) * v;
+            r[i] = dryRight * (1.0f - v) + (thinnedMid - side) * v;
+        };
+
+        if (!retargetEachSample && !chaosSmoother.isSmoothing())
+        {
+            // A settled ramp gives its target at every step.
+            const float c = chaosSmoother.getTargetValue();
+            for (int i = 0; i < length; ++i)
+                widen (i, c, c);
+        }
+        else
+        {
+            for (int i = 0; i < length; ++i)
+            {
+                if (retargetEachSample && start + i > 0)
+                    chaosSmoother.setTargetValue (chaos);
+                const float c1 = chaosSmoother.getNextValue();
+                const float c2 = chaosSmoother.getNextValue();
+                widen (i, c1, c2);
+            }
+        }
     }
-    random.setSeed (seed);
+    random.setSeed ((juce::int64) seed);
 }
