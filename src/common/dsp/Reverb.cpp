@@ -1,5 +1,6 @@
 #include "common/dsp/Reverb.h"
 
+#include "common/dsp/Float4.h"
 #include "common/dsp/SampleRateScaling.h"
 
 #include <algorithm>
@@ -37,6 +38,31 @@ constexpr float dampingB = 0.0065614f;
 inline float flushTiny (float v) noexcept
 {
     return std::abs (v) < flushThreshold ? 0.0f : v;
+}
+
+typedef int Int4 __attribute__ ((vector_size (16)));
+
+// flushTiny on four lanes: the magnitude (sign bit cleared) compared, the value's bits cleared to +0.
+inline Float4 flushTiny4 (Float4 v) noexcept
+{
+    const Int4 bits = (Int4) v;
+    const Float4 magnitude = (Float4) (bits & 0x7fffffff);
+    const Float4 threshold = { flushThreshold, flushThreshold, flushThreshold, flushThreshold };
+    return (Float4) (bits & ~(magnitude < threshold));
+}
+
+// Rows to columns: four vectors of four samples of four lines in, four vectors of the four lines'
+// values at one sample out (and the same back).
+inline void transpose4 (Float4& a, Float4& b, Float4& c, Float4& d) noexcept
+{
+    const Float4 ab0 = __builtin_shuffle (a, b, Int4{ 0, 4, 1, 5 });
+    const Float4 ab1 = __builtin_shuffle (a, b, Int4{ 2, 6, 3, 7 });
+    const Float4 cd0 = __builtin_shuffle (c, d, Int4{ 0, 4, 1, 5 });
+    const Float4 cd1 = __builtin_shuffle (c, d, Int4{ 2, 6, 3, 7 });
+    a = __builtin_shuffle (ab0, cd0, Int4{ 0, 1, 4, 5 });
+    b = __builtin_shuffle (ab0, cd0, Int4{ 2, 3, 6, 7 });
+    c = __builtin_shuffle (ab1, cd1, Int4{ 0, 1, 4, 5 });
+    d = __builtin_shuffle (ab1, cd1, Int4{ 2, 3, 6, 7 });
 }
 
 // Clamps a read delay the way the network expects: negative or one second and beyond read at 0.
@@ -487,15 +513,55 @@ void ReverbEffect::processChunk (Network& net, float* left, float* right, int le
                 lineReads[n] = (1.0f - fraction[n]) * ring[first[n]] + fraction[n] * ring[second[n]];
         }
 
-        // The eight output filters, side by side, and the input path (both chains of dependent
-        // steps, so one runs while the other waits).
-        for (size_t n = 0; n < count; ++n)
+        // The eight output filters, side by side in two vectors of four lines, and the input path
+        // (both chains of dependent steps, so one runs while the other waits). Four samples at a
+        // time, the lines' reads are turned into per-sample lanes and the filtered values back.
         {
-            input[n] = inputPath.process (left[n]);
-            for (size_t k = 0; k < lines8; ++k)
-                damped[k * stride + n + 1] =
-                    flushTiny (net.dampA[k] * (lineReadGain * reads[k * chunkLength + n]) -
-                               net.dampB[k] * damped[k * stride + n]);
+            const Float4 readGain = { lineReadGain, lineReadGain, lineReadGain, lineReadGain };
+            const Float4 aLow = load4 (net.dampA.data()), aHigh = load4 (net.dampA.data() + 4);
+            const Float4 bLow = load4 (net.dampB.data()), bHigh = load4 (net.dampB.data() + 4);
+            Float4 yLow = load4 (net.dampY.data()), yHigh = load4 (net.dampY.data() + 4);
+            const auto filter = [&readGain] (Float4 a, Float4 b, Float4 x, Float4 y)
+            { return flushTiny4 (a * (readGain * x) - b * y); };
+
+            size_t n = 0;
+            for (; n + 4 <= count; n += 4)
+            {
+                std::array<Float4, numLines> v;
+                for (size_t k = 0; k < lines8; ++k)
+                    v[k] = load4 (reads.data() + k * chunkLength + n);
+                transpose4 (v[0], v[1], v[2], v[3]);
+                transpose4 (v[4], v[5], v[6], v[7]);
+                for (size_t i = 0; i < 4; ++i)
+                {
+                    input[n + i] = inputPath.process (left[n + i]);
+                    yLow = filter (aLow, bLow, v[i], yLow);
+                    yHigh = filter (aHigh, bHigh, v[i + 4], yHigh);
+                    v[i] = yLow;
+                    v[i + 4] = yHigh;
+                }
+                transpose4 (v[0], v[1], v[2], v[3]);
+                transpose4 (v[4], v[5], v[6], v[7]);
+                for (size_t k = 0; k < lines8; ++k)
+                    store4 (damped.data() + k * stride + n + 1, v[k]);
+            }
+            for (; n < count; ++n)
+            {
+                input[n] = inputPath.process (left[n]);
+                alignas (16) float low[4], high[4];
+                for (size_t k = 0; k < 4; ++k)
+                {
+                    low[k] = reads[k * chunkLength + n];
+                    high[k] = reads[(k + 4) * chunkLength + n];
+                }
+                yLow = filter (aLow, bLow, load4 (low), yLow);
+                yHigh = filter (aHigh, bHigh, load4 (high), yHigh);
+                for (size_t k = 0; k < 4; ++k)
+                {
+                    damped[k * stride + n + 1] = yLow[k];
+                    damped[(k + 4) * stride + n + 1] = yHigh[k];
+                }
+            }
         }
 
         for (size_t n = 0; n < count; ++n)
