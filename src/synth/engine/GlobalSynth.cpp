@@ -1069,36 +1069,63 @@ void GlobalSynth::computeModulation (int numSamples, bool firstBlockOfRun)
     }
 
     // Pitch ratios (battery sag included).
-    for (int i = 0; i < n; ++i)
     {
-        const float driftFactor = drifts[i];
-        pitchSweep[i] = octave1 * pitchFactor * pitchPower.get (pitchModulationBase, 0.25f * pitchSweep[i]) *
-                        driftFactor * sag;
-        m[modOsc2Ratio][i] = detuneFactor * octave2 * pitchFactor * driftFactor * sag;
-        drifts[i] = pitchFactor * driftFactor * sag;
+        const float octaveFactor1 = octave1, octaveFactor2 = octave2;
+        float* ratios2 = m[modOsc2Ratio];
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float driftFactor = drifts[i];
+            pitchSweep[i] = octaveFactor1 * pitchFactor *
+                            pitchPower.get (pitchModulationBase, 0.25f * pitchSweep[i]) * driftFactor * sag;
+            ratios2[i] = detuneFactor * octaveFactor2 * pitchFactor * driftFactor * sag;
+            drifts[i] = pitchFactor * driftFactor * sag;
+        }
     }
 
-    // Oscillator cross-fade, optionally swept by the LFO.
-    for (int i = 0; i < n; ++i)
+    // Oscillator cross-fade, optionally swept by the LFO (the smoothers on local copies, as above).
     {
-        const float w = crossfadeModSwitch.getNextValue();
-        const float mix = crossfadeBase.getNextValue();
-        const float e = lfoDepth.getNextValue();
-        const float l = lfoSecond[i];
-        m[modCrossfade][i] = (1.0f - w) * mix + w * (l * e + (1.0f - e) * mix);
-        mixes[i] = mix;
+        auto modSwitch = crossfadeModSwitch;
+        auto base = crossfadeBase;
+        auto depth = lfoDepth;
+        float* crossfades = m[modCrossfade];
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float w = modSwitch.getNextValue();
+            const float mix = base.getNextValue();
+            const float e = depth.getNextValue();
+            const float l = lfoSecond[i];
+            crossfades[i] = (1.0f - w) * mix + w * (l * e + (1.0f - e) * mix);
+            mixes[i] = mix;
+        }
+
+        crossfadeModSwitch = modSwitch;
+        crossfadeBase = base;
+        lfoDepth = depth;
     }
 
     // Filter envelope, resonance and the self-oscillation hand-over.
     fillFromSmoother (filterEnvDepth, m[modFilterEnvDepth], n);
-    for (int i = 0; i < n; ++i)
     {
-        const float q = resonance.getNextValue();
-        m[modResonance][i] = q;
-        selfOscillation.setTargetValue (q >= selfOscillationFrom ? 1.0f : 0.0f);
-        const float o = selfOscillation.getNextValue();
-        m[modFilteredWeight][i] = (1.0f - resonancePower.get (q, 1.2f)) * (1.0f - o);
-        m[modSineWeight][i] = o * 0.01f;
+        auto smoothedResonance = resonance;
+        auto handOver = selfOscillation;
+        float* resonances = m[modResonance];
+        float* filteredWeights = m[modFilteredWeight];
+        float* sineWeights = m[modSineWeight];
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float q = smoothedResonance.getNextValue();
+            resonances[i] = q;
+            handOver.setTargetValue (q >= selfOscillationFrom ? 1.0f : 0.0f);
+            const float o = handOver.getNextValue();
+            filteredWeights[i] = (1.0f - resonancePower.get (q, 1.2f)) * (1.0f - o);
+            sineWeights[i] = o * 0.01f;
+        }
+
+        resonance = smoothedResonance;
+        selfOscillation = handOver;
     }
 
     sustainLevel.setTargetValue (sustainTarget);
@@ -1108,13 +1135,19 @@ void GlobalSynth::computeModulation (int numSamples, bool firstBlockOfRun)
     fillFromSmoother (fmValue, m[modFmValue], n);
 
     // Loudness dip of a half-way mix, a little more when the oscillators are detuned.
-    for (int i = 0; i < n; ++i)
     {
-        const float mix = mixes[i];
-        const float dip =
-            (mix >= 0.0f && mix <= 1.0f) ? mixCompensationSlope * (mix < 0.5f ? mix : 1.0f - mix) : 0.0f;
-        mixCompensation.setTargetValue (mixBase + dip);
-        mixes[i] = mixCompensation.getNextValue();
+        auto compensation = mixCompensation;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float mix = mixes[i];
+            const float dip =
+                (mix >= 0.0f && mix <= 1.0f) ? mixCompensationSlope * (mix < 0.5f ? mix : 1.0f - mix) : 0.0f;
+            compensation.setTargetValue (mixBase + dip);
+            mixes[i] = compensation.getNextValue();
+        }
+
+        mixCompensation = compensation;
     }
 
     juce::FloatVectorOperations::fill (m[modPitchWheel], pitchWheelRatio, n);
