@@ -48,6 +48,20 @@ constexpr double fmLayerGain = 0.5 * 0.15; // FM layer sits well under the oscil
 constexpr double highFmWeight = 0.4;       // the bright high-ratio FM needs less level
 constexpr double lowFmWeight = 0.55;
 constexpr double pulseWidthReferenceHz = 100.0; // above this the pulse narrows with pitch
+
+// True when any of the values is non-zero or not a number: exactly when a bit other than its sign
+// is set. OR-ing the bits runs on whole vectors at a time.
+bool anyNonZero (const float* values, int numSamples) noexcept
+{
+    std::uint32_t valueBits = 0;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, values + i, sizeof (bits));
+        valueBits |= bits & 0x7fffffffu;
+    }
+    return valueBits != 0;
+}
 } // namespace
 
 SynthVoice::SynthVoice (std::atomic<float>* osc1WaveType, std::atomic<float>* osc2WaveType,
@@ -364,13 +378,11 @@ void SynthVoice::renderControls (const float* const* m, int numSamples) noexcept
     // cutoff here.
     const float* baseCutoffs = m[cutoffHz];
     const float* resonances = m[resonance];
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto k = (size_t) i;
-        filter.updateCutoff (baseCutoffs[i], run.envelopeAmount[k], keyFollow, target);
-        run.coefficients[k] = filter.coefficientsFor (resonances[i]);
-        run.sine[k] = filter.nextSelfOscillationSample();
-    }
+    // The whistle is only worked out when the run weights it in; otherwise its phase moves on alone
+    // (finishRun multiplies the stale values by the run's zero weights).
+    const bool whistleHeard = anyNonZero (m[sineWeight], numSamples);
+    filter.processControlRun (baseCutoffs, run.envelopeAmount.data(), resonances, keyFollow, target,
+                              run.coefficients.data(), whistleHeard ? run.sine.data() : nullptr, numSamples);
 }
 
 void SynthVoice::renderFmLayer (const float* const* m, int numSamples) noexcept
@@ -397,16 +409,7 @@ void SynthVoice::renderFmLayer (const float* const* m, int numSamples) noexcept
                                               : 0.0;
     };
 
-    // An amount is non-zero (or not a number) exactly when a bit other than its sign is set; OR-ing
-    // the bits runs on whole vectors at a time.
-    std::uint32_t amountBits = 0;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        std::uint32_t bits;
-        std::memcpy (&bits, amounts + i, sizeof (bits));
-        amountBits |= bits & 0x7fffffffu;
-    }
-    const bool anyFm = amountBits != 0;
+    const bool anyFm = anyNonZero (amounts, numSamples);
 
     if (!anyFm)
     {

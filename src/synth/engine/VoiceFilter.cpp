@@ -2,6 +2,8 @@
 
 #include "common/dsp/SampleRateScaling.h"
 
+#include <algorithm>
+
 VoiceFilter::VoiceFilter()
     : sineTableData (getSineTable().data())
 {
@@ -58,4 +60,112 @@ void VoiceFilter::updateCoefficients (double damping) noexcept
 
     coefficientDamping = damping;
     coefficientsValid = true;
+}
+
+void VoiceFilter::processControlRun (const float* baseCutoffsHz, const double* envelopeAmounts,
+                                     const float* resonances, bool keyFollow, double noteFrequencyHz,
+                                     Coefficients* runCoefficients, double* sine, int numSamples) noexcept
+{
+    // The smoothers at rest on these targets give their targets at every sample; so does the sweep
+    // factor while the envelope amount equals the one it was worked out for.
+    const double followTarget = keyFollow ? 1.0 : 0.0;
+    const bool smoothersRest =
+        !keyFollowSmoother.isSmoothing() && keyFollowSmoother.getTargetValue() == followTarget &&
+        !noteSmoother.isSmoothing() && noteSmoother.getTargetValue() == noteFrequencyHz;
+    int sweepMoves = 0;
+    for (int i = 0; i < numSamples; ++i)
+        sweepMoves |= (int) !(envelopeAmounts[i] == sweepAmount);
+
+    if (!smoothersRest || sweepMoves != 0)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            updateCutoff (baseCutoffsHz[i], envelopeAmounts[i], keyFollow, noteFrequencyHz);
+            runCoefficients[i] = coefficientsFor (resonances[i]);
+            stepSelfOscillation (sine, i);
+        }
+        return;
+    }
+
+    // updateCutoff's and coefficientsFor's arithmetic on two samples at a time, the same operations
+    // in the same order, without branches: is every sample's cutoff and damping the stored one?
+    using D2 = FastMath::Double2;
+    const D2 follow = { followTarget, followTarget };
+    const D2 note = { noteFrequencyHz, noteFrequencyHz };
+    const D2 ceiling = { maxCutoffOfNyquist * halfSampleRate, maxCutoffOfNyquist * halfSampleRate };
+    const D2 floorHz = { minCutoffHz, minCutoffHz };
+    const D2 dampingFloor = { minimumDamping, minimumDamping };
+    const D2 sweep = { sweepFactor, sweepFactor };
+    const D2 storedCutoff = { cutoff, cutoff };
+    const D2 storedDamping = { coefficientDamping, coefficientDamping };
+    const D2 one = { 1.0, 1.0 };
+    const D2 two = { 2.0, 2.0 };
+    const D2 scale = { keyFollowScale, keyFollowScale };
+
+    const auto cutoffAndDampingMove = [&] (D2 base, D2 q)
+    {
+        const D2 tracked = (one - follow) * base + follow * base * scale * note;
+        D2 h = sweep * tracked;
+        h = h > ceiling ? ceiling : h;
+        h = h > floorHz ? h : floorHz;
+        D2 d = two * (one - q);
+        d = d > dampingFloor ? d : dampingFloor;
+        return (h != storedCutoff) | (d != storedDamping);
+    };
+
+    FastMath::Long2 moved = {};
+    int i = 0;
+    for (; i + 2 <= numSamples; i += 2)
+        moved |= cutoffAndDampingMove (D2{ baseCutoffsHz[i], baseCutoffsHz[i + 1] },
+                                       D2{ resonances[i], resonances[i + 1] });
+    if (i < numSamples)
+        moved |= cutoffAndDampingMove (D2{ baseCutoffsHz[i], baseCutoffsHz[i] },
+                                       D2{ resonances[i], resonances[i] });
+
+    if (coefficientsValid && (moved[0] | moved[1]) == 0)
+    {
+        std::fill (runCoefficients, runCoefficients + numSamples, coefficients);
+        if (sine != nullptr)
+            renderSteadySine (sine, numSamples);
+        else
+            skipSteadySine (numSamples);
+        return;
+    }
+
+    for (i = 0; i < numSamples; ++i)
+    {
+        updateCutoff (baseCutoffsHz[i], envelopeAmounts[i], keyFollow, noteFrequencyHz);
+        runCoefficients[i] = coefficientsFor (resonances[i]);
+        stepSelfOscillation (sine, i);
+    }
+}
+
+void VoiceFilter::renderSteadySine (double* sine, int numSamples) noexcept
+{
+    // nextSelfOscillationSample's steps with the phase kept in a register.
+    double phase = sinePhase;
+    double step = phaseOffset + sineIncrement;
+    const double steadyStep = 0.0 + sineIncrement;
+    phaseOffset = 0.0;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        phase = wrapSinePhase (phase + step);
+        step = steadyStep;
+        sine[i] = sineAt (phase);
+    }
+    sinePhase = phase;
+}
+
+void VoiceFilter::skipSteadySine (int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    // All the run's steps at once instead of one addition per sample: the phase lands within
+    // 1e-9 of a table point of where the additions would leave it (each addition rounds by at most
+    // half a unit in the last place of a phase below the table size, and the product and the final
+    // fold round once each).
+    const double steps = (phaseOffset + sineIncrement) + (double) (numSamples - 1) * sineIncrement;
+    phaseOffset = 0.0;
+    sinePhase = wrapSinePhase (sinePhase + steps);
 }

@@ -113,6 +113,12 @@ public:
     {
         // Two lanes travel in each vector (the same operations in the same order as one lane alone,
         // so each lane's numbers are unchanged), two vectors side by side.
+        while (numLanes >= 8 && sameWeight (lanes, 8))
+        {
+            processLanePairs<4> (lanes, numSamples);
+            lanes += 8;
+            numLanes -= 8;
+        }
         while (numLanes >= 4 && sameWeight (lanes, 4))
         {
             processLanePairs<2> (lanes, numSamples);
@@ -136,30 +142,73 @@ public:
     // Next sample (-1..1) of the sine at the stored cutoff frequency.
     double nextSelfOscillationSample() noexcept
     {
-        const double size = (double) sineTableSize;
-
-        sinePhase += phaseOffset + sineIncrement;
+        sinePhase = wrapSinePhase (sinePhase + (phaseOffset + sineIncrement));
         phaseOffset = 0.0;
-        if (!std::isfinite (sinePhase))
-            sinePhase = 0.0;
-        else if (sinePhase >= size && sinePhase < 1.5 * size)
-            sinePhase -= size; // the usual single wrap: the same result as below, without floor()
-        else if (sinePhase >= size || sinePhase < 0.0)
-            sinePhase -= size * std::floor (sinePhase / size);
-
-        auto index = (int) sinePhase;
-        if (index >= sineTableSize || index < 0) // rounding at the very top of the range
-            index = 0;
-        return (double) sineTableData[index];
+        return sineAt (sinePhase);
     }
+
+    // numSamples of the per-sample control calls, sample i being
+    //     updateCutoff (baseCutoffsHz[i], envelopeAmounts[i], keyFollow, noteFrequencyHz);
+    //     coefficients[i] = coefficientsFor (resonances[i]);
+    //     sine[i] = nextSelfOscillationSample();
+    // with exactly their results and final state. While the key-follow and note smoothers rest and
+    // the envelope amount holds, the run's cutoffs are checked in vector passes, and a cutoff and
+    // damping that stay where they are fill the coefficients without a per-sample check.
+    // With sine null nobody hears the whistle during the run: its phase moves on without output,
+    // at a steady cutoff in one step that lands within 1e-9 of a table point of the per-sample steps.
+    void processControlRun (const float* baseCutoffsHz, const double* envelopeAmounts,
+                            const float* resonances, bool keyFollow, double noteFrequencyHz,
+                            Coefficients* coefficients, double* sine, int numSamples) noexcept;
 
     // Moves the sine's next read by a number of table points, once.
     void offsetSelfOscillationPhase (double tablePoints) noexcept { phaseOffset += tablePoints; }
+
+    // Where the whistle reads its table next, in table points (0 .. table size).
+    double getSelfOscillationPhase() const noexcept { return sinePhase; }
 
     // Cutoff in Hz from the last updateCutoff().
     double getCutoff() const noexcept { return cutoff; }
 
 private:
+    // A sine phase moved on by one step, brought back into 0..table size (a phase that is not a
+    // number or infinite starts again at 0).
+    static double wrapSinePhase (double phase) noexcept
+    {
+        const double size = (double) sineTableSize;
+        if (!std::isfinite (phase))
+            return 0.0;
+        if (phase >= size && phase < 1.5 * size)
+            return phase - size; // the usual single wrap: the same result as below, without floor()
+        if (phase >= size || phase < 0.0)
+            return phase - size * std::floor (phase / size);
+        return phase;
+    }
+
+    // One sample of the whistle into sine[i], or only its phase step when sine is null.
+    void stepSelfOscillation (double* sine, int i) noexcept
+    {
+        if (sine != nullptr)
+            sine[i] = nextSelfOscillationSample();
+        else
+        {
+            sinePhase = wrapSinePhase (sinePhase + (phaseOffset + sineIncrement));
+            phaseOffset = 0.0;
+        }
+    }
+
+    // numSamples of the whistle at the stored cutoff, into sine, or (skip) only its phase.
+    void renderSteadySine (double* sine, int numSamples) noexcept;
+    void skipSteadySine (int numSamples) noexcept;
+
+    // The table's value at a wrapped phase.
+    double sineAt (double phase) const noexcept
+    {
+        auto index = (int) phase;
+        if (index >= sineTableSize || index < 0) // rounding at the very top of the range
+            index = 0;
+        return (double) sineTableData[index];
+    }
+
     struct Section
     {
         double s1 = 0.0, s2 = 0.0; // transposed direct form II state

@@ -213,6 +213,103 @@ TEST (VoiceFilter, KeptCoefficientsFollowEveryInputChange)
     }
 }
 
+TEST (VoiceFilterControlRuns, RunsGiveExactlyThePerSampleControls)
+{
+    // The controls of a run (cutoff, coefficients, whistle) against updateCutoff, coefficientsFor and
+    // nextSelfOscillationSample called sample by sample, in runs of uneven lengths, for inputs that
+    // hold still, sit at the ceiling, move every sample or jump, with smoothers resting or gliding.
+    struct Case
+    {
+        const char* name;
+        double (*baseFn) (int);
+        double (*envelopeFn) (int);
+        double (*resonanceFn) (int);
+        bool (*keyFollowFn) (int);
+        double (*noteFn) (int);
+    };
+    const Case cases[] = {
+        { "swept at the ceiling", [] (int i) { return 3000.0 + 500.0 * std::sin (0.01 * i); },
+          [] (int) { return 0.6; }, [] (int) { return 0.4; }, [] (int) { return false; },
+          [] (int) { return 220.0; } },
+        { "swept below the ceiling", [] (int i) { return 900.0 + 500.0 * std::sin (0.01 * i); },
+          [] (int) { return 0.1; }, [] (int) { return 0.4; }, [] (int) { return false; },
+          [] (int) { return 220.0; } },
+        { "steady, resonance jumps", [] (int) { return 1200.0; }, [] (int) { return 0.0; },
+          [] (int i) { return i < 300 ? 0.2 : 0.95; }, [] (int) { return false; },
+          [] (int) { return 220.0; } },
+        { "envelope moving", [] (int) { return 1200.0; }, [] (int i) { return 0.3 * std::exp (-0.002 * i); },
+          [] (int) { return 0.5; }, [] (int) { return false; }, [] (int) { return 220.0; } },
+        { "key follow and note gliding", [] (int) { return 5000.0; }, [] (int) { return 0.05; },
+          [] (int) { return 0.5; }, [] (int i) { return i > 200; },
+          [] (int i) { return i < 500 ? 110.0 : 440.0; } },
+        { "not a number, then back", [] (int i) { return i > 100 && i < 140 ? std::nan ("") : 700.0; },
+          [] (int) { return 0.0; }, [] (int) { return 0.3; }, [] (int) { return false; },
+          [] (int) { return 220.0; } },
+    };
+    constexpr int runLengths[] = { 128, 1, 37, 64, 5, 128, 2 };
+    constexpr int numSamples = 1500;
+
+    for (double rate : { 44100.0, 96000.0 })
+    {
+        for (const auto& c : cases)
+        {
+            VoiceFilter perSample, runs, quiet;
+            for (auto* f : { &perSample, &runs, &quiet })
+                f->prepare (rate);
+
+            std::vector<float> base ((size_t) numSamples), resonance ((size_t) numSamples);
+            std::vector<double> envelope ((size_t) numSamples);
+            for (int i = 0; i < numSamples; ++i)
+            {
+                base[(size_t) i] = (float) c.baseFn (i);
+                envelope[(size_t) i] = c.envelopeFn (i);
+                resonance[(size_t) i] = (float) c.resonanceFn (i);
+            }
+
+            for (int start = 0, r = 0; start < numSamples; ++r)
+            {
+                const int n = std::min (runLengths[r % 7], numSamples - start);
+                const bool keyFollow = c.keyFollowFn (start);
+                const double note = c.noteFn (start);
+                std::vector<VoiceFilter::Coefficients> coefficients ((size_t) n),
+                    quietCoefficients ((size_t) n);
+                std::vector<double> sine ((size_t) n);
+                const auto s = (size_t) start;
+                runs.processControlRun (&base[s], &envelope[s], &resonance[s], keyFollow, note,
+                                        coefficients.data(), sine.data(), n);
+                quiet.processControlRun (&base[s], &envelope[s], &resonance[s], keyFollow, note,
+                                         quietCoefficients.data(), nullptr, n);
+
+                for (int i = 0; i < n; ++i)
+                {
+                    const auto k = (size_t) i;
+                    perSample.updateCutoff (base[s + k], envelope[s + k], keyFollow, note);
+                    const auto expected = perSample.coefficientsFor (resonance[s + k]);
+                    const double expectedSine = perSample.nextSelfOscillationSample();
+                    for (const auto* got : { &coefficients[k], &quietCoefficients[k] })
+                    {
+                        ASSERT_EQ (got->b0, expected.b0)
+                            << c.name << ", " << rate << " Hz, sample " << start + i;
+                        ASSERT_EQ (got->b1, expected.b1) << c.name << ", sample " << start + i;
+                        ASSERT_EQ (got->a1, expected.a1) << c.name << ", sample " << start + i;
+                        ASSERT_EQ (got->a2, expected.a2) << c.name << ", sample " << start + i;
+                    }
+                    ASSERT_EQ (sine[k], expectedSine)
+                        << c.name << ", " << rate << " Hz, sample " << start + i;
+                }
+                ASSERT_EQ (runs.getCutoff(), perSample.getCutoff()) << c.name;
+                ASSERT_EQ (runs.getSelfOscillationPhase(), perSample.getSelfOscillationPhase()) << c.name;
+                // Unheard, the whistle's phase may move in one step: within 1e-9 of a table point.
+                const double size = (double) sineTableSize;
+                const double drift =
+                    std::abs (quiet.getSelfOscillationPhase() - perSample.getSelfOscillationPhase());
+                ASSERT_LT (std::min (drift, size - drift), 1.0e-9) << c.name << ", " << rate << " Hz";
+                start += n;
+            }
+        }
+    }
+}
+
 TEST (VoiceFilterLanes, EachLaneGivesExactlyWhatItsOwnFilterGives)
 {
     // Lanes run side by side (in vector pairs and alone); every lane must give processSample's
@@ -221,7 +318,7 @@ TEST (VoiceFilterLanes, EachLaneGivesExactlyWhatItsOwnFilterGives)
     constexpr int numSamples = 96;
     for (double rate : { 44100.0, 96000.0 })
     {
-        for (int numLanes : { 1, 2, 3, 5, 8 })
+        for (int numLanes : { 1, 2, 3, 5, 8, 12 })
         {
             std::vector<VoiceFilter> laneFilters ((size_t) numLanes), references ((size_t) numLanes);
             std::vector<std::vector<VoiceFilter::Coefficients>> coefficients ((size_t) numLanes);
