@@ -420,18 +420,53 @@ void SynthVoice::renderFmLayer (const float* const* m, int numSamples) noexcept
         // once: the high ratio's missing floor is a floor of minus infinity, and an increment is its
         // pitch held to 0..Nyquist. They equal what setFrequency works out from modulatorHzAt (a pitch
         // that is not a number stands still either way).
+        // Two samples per vector: each lane takes exactly the scalar steps (std::max (a, b) is
+        // a < b ? b : a, std::min (a, b) is b < a ? b : a).
         const float* values = m[fmValue];
         const float* ratios = m[fmRatio];
-        constexpr double noFloor = -std::numeric_limits<double>::infinity();
-        for (int i = 0; i < numSamples; ++i)
+        using D2 = FastMath::Double2;
+        const auto splat = [] (double x) { return D2{ x, x }; };
+        const D2 half = splat (0.5), octave = splat (octave1), highRatio = splat (highFmRatio),
+                 lowRatio = splat (lowFmRatio), noFloor = splat (-std::numeric_limits<double>::infinity()),
+                 lowFloor = splat (lowestLowFmHz), lowBand = splat (lowBandLimitHz),
+                 midBand = splat (midBandLimitHz), lowCarrier = splat (lowBandCarrierRatio),
+                 midCarrier = splat (midBandCarrierRatio), silentCarrier = splat (0.0), zero = splat (0.0),
+                 highest = splat (highestHz), perHz = splat (incrementPerHz);
+        const auto incrementsOf =
+            [&] (D2 value, D2 ratio, D2 noteHz, D2& modulatorIncrement, D2& carrierIncrement)
+        {
+            const auto highFm = value > half;
+            const D2 raw = ratio * octave * noteHz * (highFm ? highRatio : lowRatio);
+            const D2 floorHz = highFm ? noFloor : lowFloor;
+            const D2 modulatorHz = floorHz < raw ? raw : floorHz;
+            const D2 carrierRatio =
+                modulatorHz < lowBand ? lowCarrier : (modulatorHz < midBand ? midCarrier : silentCarrier);
+            const D2 carrierHz = carrierRatio * modulatorHz;
+            const D2 modulatorHeld = highest < modulatorHz ? highest : modulatorHz;
+            const D2 carrierHeld = highest < carrierHz ? highest : carrierHz;
+            modulatorIncrement = (zero < modulatorHeld ? modulatorHeld : zero) * perHz;
+            carrierIncrement = (zero < carrierHeld ? carrierHeld : zero) * perHz;
+        };
+        int i = 0;
+        for (; i + 2 <= numSamples; i += 2)
         {
             const auto k = (size_t) i;
-            const bool highFm = values[i] > 0.5f;
-            const double raw = ratios[i] * octave1 * run.noteHz[k] * (highFm ? highFmRatio : lowFmRatio);
-            const double modulatorHz = std::max (highFm ? noFloor : lowestLowFmHz, raw);
-            const double carrierHz = carrierRatioFor (modulatorHz) * modulatorHz;
-            run.modulatorIncrement[k] = std::max (0.0, std::min (modulatorHz, highestHz)) * incrementPerHz;
-            run.carrierIncrement[k] = std::max (0.0, std::min (carrierHz, highestHz)) * incrementPerHz;
+            D2 modulatorIncrement, carrierIncrement;
+            incrementsOf (D2{ values[i], values[i + 1] }, D2{ ratios[i], ratios[i + 1] },
+                          D2{ run.noteHz[k], run.noteHz[k + 1] }, modulatorIncrement, carrierIncrement);
+            run.modulatorIncrement[k] = modulatorIncrement[0];
+            run.modulatorIncrement[k + 1] = modulatorIncrement[1];
+            run.carrierIncrement[k] = carrierIncrement[0];
+            run.carrierIncrement[k + 1] = carrierIncrement[1];
+        }
+        if (i < numSamples)
+        {
+            const auto k = (size_t) i;
+            D2 modulatorIncrement, carrierIncrement;
+            incrementsOf (splat (values[i]), splat (ratios[i]), splat (run.noteHz[k]), modulatorIncrement,
+                          carrierIncrement);
+            run.modulatorIncrement[k] = modulatorIncrement[0];
+            run.carrierIncrement[k] = carrierIncrement[0];
         }
         std::fill (run.fmLayer.begin(), run.fmLayer.begin() + numSamples, 0.0);
 

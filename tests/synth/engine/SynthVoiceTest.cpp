@@ -374,6 +374,48 @@ TEST (SynthVoice, SubBlocksReadTheModulationAtTheirOwnPosition)
     EXPECT_GT (testhelpers::rms (out + blockSize / 2, blockSize / 2), 0.005);
 }
 
+TEST (SynthVoice, FmReturningAfterASilentStretchFindsItsSinesWhereTheyWouldBe)
+{
+    // With no FM the voice moves its two FM sines on without computing them; with the faintest FM
+    // it steps them sample by sample. When FM comes back both must sound the same, for each ratio
+    // and carrier band: high and low ratio, carrier at 10x, 2x and silent, the low ratio's floor.
+    struct Case
+    {
+        int note;
+        float knob; // > 0.5: high ratio
+    };
+    for (const auto c : { Case{ 40, 0.9f }, Case{ 84, 0.9f }, Case{ 100, 0.9f }, Case{ 30, 0.1f },
+                          Case{ 20, 0.1f }, Case{ 96, 0.1f } })
+    {
+        VoiceRig silent, faint;
+        for (auto* rig : { &silent, &faint })
+        {
+            rig->mod[SynthVoice::fmValue] = c.knob;
+            rig->mod[SynthVoice::fmRatio] = 1.0f;
+            rig->voice()->setNoiseSeed (7);
+            rig->synth.noteOn (1, c.note, 1.0f);
+        }
+        silent.mod[SynthVoice::fmAmount] = 0.0f;
+        faint.mod[SynthVoice::fmAmount] = 1.0e-30f; // too faint to move a double, but computed
+        silent.render (0.1);
+        faint.render (0.1);
+        ASSERT_EQ (silent.rendered, faint.rendered) << "note " << c.note;
+
+        const size_t from = silent.rendered.size();
+        for (auto* rig : { &silent, &faint })
+        {
+            rig->mod[SynthVoice::fmAmount] = 0.6f;
+            rig->render (0.05);
+        }
+        double largest = 0.0;
+        for (size_t i = from; i < silent.rendered.size(); ++i)
+            largest = std::max (largest, (double) std::abs (silent.rendered[i] - faint.rendered[i]));
+        EXPECT_LT (largest, 1.0e-6) << "note " << c.note << ", knob " << c.knob;
+        EXPECT_GT (testhelpers::rms (silent.rendered.data() + from, (int) (silent.rendered.size() - from)),
+                   0.01);
+    }
+}
+
 struct ExtremeCase
 {
     const char* name;
