@@ -40,8 +40,6 @@ public:
 
     // Two doubles side by side, as the compiler's portable vector type.
     typedef double Double2 __attribute__ ((vector_size (16)));
-    // The lane masks comparisons of two doubles give (all bits set where true).
-    using Long2 = decltype (Double2{} < Double2{});
 
     // tanh of both lanes, each bit for bit what tanh (double) gives: the same operations in the same
     // order. Lets two channels' saturating feedback loops run side by side unchanged.

@@ -72,13 +72,20 @@ void VoiceFilter::processControlRun (const float* baseCutoffsHz, const double* e
     const bool smoothersRest =
         !keyFollowSmoother.isSmoothing() && keyFollowSmoother.getTargetValue() == followTarget &&
         !noteSmoother.isSmoothing() && noteSmoother.getTargetValue() == noteFrequencyHz;
-    int sweepMoves = 0;
-    for (int i = 0; i < numSamples; ++i)
-        sweepMoves |= (int) !(envelopeAmounts[i] == sweepAmount);
+    using D2 = FastMath::Double2;
+    const D2 one = { 1.0, 1.0 };
+    const D2 zero = {};
+    const D2 heldAmount = { sweepAmount, sweepAmount };
+    D2 sweepMoves = zero; // counts the samples whose amount differs, lane by lane
+    int i = 0;
+    for (; i + 2 <= numSamples; i += 2)
+        sweepMoves += D2{ envelopeAmounts[i], envelopeAmounts[i + 1] } == heldAmount ? zero : one;
+    for (; i < numSamples; ++i)
+        sweepMoves[0] += envelopeAmounts[i] == sweepAmount ? 0.0 : 1.0;
 
-    if (!smoothersRest || sweepMoves != 0)
+    if (!smoothersRest || sweepMoves[0] + sweepMoves[1] != 0.0)
     {
-        for (int i = 0; i < numSamples; ++i)
+        for (i = 0; i < numSamples; ++i)
         {
             updateCutoff (baseCutoffsHz[i], envelopeAmounts[i], keyFollow, noteFrequencyHz);
             runCoefficients[i] = coefficientsFor (resonances[i]);
@@ -89,7 +96,6 @@ void VoiceFilter::processControlRun (const float* baseCutoffsHz, const double* e
 
     // updateCutoff's and coefficientsFor's arithmetic on two samples at a time, the same operations
     // in the same order, without branches: is every sample's cutoff and damping the stored one?
-    using D2 = FastMath::Double2;
     const D2 follow = { followTarget, followTarget };
     const D2 note = { noteFrequencyHz, noteFrequencyHz };
     const D2 ceiling = { maxCutoffOfNyquist * halfSampleRate, maxCutoffOfNyquist * halfSampleRate };
@@ -98,7 +104,6 @@ void VoiceFilter::processControlRun (const float* baseCutoffsHz, const double* e
     const D2 sweep = { sweepFactor, sweepFactor };
     const D2 storedCutoff = { cutoff, cutoff };
     const D2 storedDamping = { coefficientDamping, coefficientDamping };
-    const D2 one = { 1.0, 1.0 };
     const D2 two = { 2.0, 2.0 };
     const D2 scale = { keyFollowScale, keyFollowScale };
 
@@ -110,19 +115,18 @@ void VoiceFilter::processControlRun (const float* baseCutoffsHz, const double* e
         h = h > floorHz ? h : floorHz;
         D2 d = two * (one - q);
         d = d > dampingFloor ? d : dampingFloor;
-        return (h != storedCutoff) | (d != storedDamping);
+        return (h != storedCutoff) | (d != storedDamping) ? one : zero;
     };
 
-    FastMath::Long2 moved = {};
-    int i = 0;
-    for (; i + 2 <= numSamples; i += 2)
-        moved |= cutoffAndDampingMove (D2{ baseCutoffsHz[i], baseCutoffsHz[i + 1] },
+    D2 moved = zero; // counts the samples that move, lane by lane
+    for (i = 0; i + 2 <= numSamples; i += 2)
+        moved += cutoffAndDampingMove (D2{ baseCutoffsHz[i], baseCutoffsHz[i + 1] },
                                        D2{ resonances[i], resonances[i + 1] });
     if (i < numSamples)
-        moved |= cutoffAndDampingMove (D2{ baseCutoffsHz[i], baseCutoffsHz[i] },
+        moved += cutoffAndDampingMove (D2{ baseCutoffsHz[i], baseCutoffsHz[i] },
                                        D2{ resonances[i], resonances[i] });
 
-    if (coefficientsValid && (moved[0] | moved[1]) == 0)
+    if (coefficientsValid && moved[0] + moved[1] == 0.0)
     {
         std::fill (runCoefficients, runCoefficients + numSamples, coefficients);
         if (sine != nullptr)
