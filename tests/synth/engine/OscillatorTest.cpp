@@ -243,8 +243,12 @@ TEST_F (OscillatorTest, RunsMatchSampleBySampleRendering)
     const double incrementPerHz = Oscillator::incrementPerHz();
     const double highestHz = sampleRate * 0.5;
 
-    for (int waveform = 0; waveform < Oscillator::numWaveforms; ++waveform)
+    // Every shape, each paired with two other shapes (pairs of stepped shapes run in passes).
+    for (int pairing = 0; pairing < 2 * Oscillator::numWaveforms; ++pairing)
     {
+        const int waveform = pairing % Oscillator::numWaveforms;
+        const int partnerWaveform =
+            (waveform + (pairing < Oscillator::numWaveforms ? 3 : 1)) % Oscillator::numWaveforms;
         PolyBLEPOscillator stepped, batched, skipped, steppedSkip, paired, partner, steppedPartner;
         for (auto* osc : { &stepped, &batched, &skipped, &steppedSkip, &paired })
         {
@@ -254,7 +258,7 @@ TEST_F (OscillatorTest, RunsMatchSampleBySampleRendering)
         // The partner of a paired run has another shape and its own noise.
         for (auto* osc : { &partner, &steppedPartner })
         {
-            setUp (*osc, (waveform + 3) % Oscillator::numWaveforms, 100.0, 0.7f);
+            setUp (*osc, partnerWaveform, 100.0, 0.7f);
             osc->setNoiseSeed (77);
         }
 
