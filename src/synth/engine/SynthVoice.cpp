@@ -507,17 +507,33 @@ void SynthVoice::renderFmLayer (const float* const* m, int numSamples) noexcept
 
 void SynthVoice::finishRun (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) noexcept
 {
+    weighRun (startSample, numSamples);
+    const auto lane = getOutputLane();
+    DcBlockLowPass<double>::processLanes (&lane, 1, numSamples);
+    addRun (outputBuffer, startSample, numSamples);
+}
+
+void SynthVoice::weighRun (int startSample, int numSamples) noexcept
+{
     const float* filteredWeights = modulation->getReadPointer (filteredWeight, startSample);
     const float* sineWeights = modulation->getReadPointer (sineWeight, startSample);
 
     for (int i = 0; i < numSamples; ++i)
     {
         const auto k = (size_t) i;
-        const double voiceOut = (filteredWeights[i] * run.filtered[k] + sineWeights[i] * run.sine[k]) *
-                                run.noteLevel[k] * run.envelopeLevel[k];
-        run.output[k] = (float) outputFilter.processSample (voiceOut);
+        run.weighted[k] = (filteredWeights[i] * run.filtered[k] + sineWeights[i] * run.sine[k]) *
+                          run.noteLevel[k] * run.envelopeLevel[k];
     }
+}
 
+DcBlockLowPass<double>::Lane SynthVoice::getOutputLane() noexcept
+{
+    return { &outputFilter, run.weighted.data(), run.output.data() };
+}
+
+void SynthVoice::addRun (juce::AudioBuffer<float>& outputBuffer, int startSample,
+                         int numSamples) const noexcept
+{
     outputBuffer.addFrom (0, startSample, run.output.data(), numSamples, outputGain);
 }
 

@@ -100,7 +100,9 @@ public:
     // renderNextBlock in its steps, so the synthesiser can run the filters of several voices side by
     // side (the result is the same, sample for sample):
     //   n = beginBlock (...); then for each run of up to maxRunLength samples: renderSources,
-    //   VoiceFilter::processLanes over the voices' getFilterLane(), finishRun; finally endBlock().
+    //   VoiceFilter::processLanes over the voices' getFilterLane(), finishRun (or, for several voices
+    //   at once, weighRun, DcBlockLowPass<double>::processLanes over getOutputLane(), addRun);
+    //   finally endBlock().
 
     // Samples per run.
     static constexpr int maxRunLength = 128;
@@ -112,6 +114,10 @@ public:
     VoiceFilter::Lane getFilterLane() noexcept;
     // Levels and output stage of the filtered run; adds it, times 6, to channel 0 of the output.
     void finishRun (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) noexcept;
+    // finishRun in its steps: the levels, the output stage's lane, and adding the result.
+    void weighRun (int startSample, int numSamples) noexcept;
+    DcBlockLowPass<double>::Lane getOutputLane() noexcept;
+    void addRun (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) const noexcept;
     // After the last run: frees the voice when its envelope has finished.
     void endBlock() noexcept;
 
@@ -171,9 +177,10 @@ private:
     // One run between the steps of rendering.
     struct Run
     {
-        std::array<double, maxRunLength> preFilter{}, filtered{}, sine{}, envelopeLevel{};
+        std::array<double, maxRunLength> preFilter{}, filtered{}, sine{}, envelopeLevel{}, weighted{};
         // The passes' working rows: pitch, oscillator increments and outputs, the FM layer.
-        std::array<double, maxRunLength> noteHz{}, envelopeAmount{}, oscOneIncrement{}, oscTwoIncrement{}, oscOne{}, oscTwo{};
+        std::array<double, maxRunLength> noteHz{}, envelopeAmount{}, oscOneIncrement{}, oscTwoIncrement{},
+            oscOne{}, oscTwo{};
         std::array<double, maxRunLength> modulatorIncrement{}, carrierIncrement{}, fmLayer{};
         std::array<float, maxRunLength> pulseWidth{};
         std::array<VoiceFilter::Coefficients, maxRunLength> coefficients{};

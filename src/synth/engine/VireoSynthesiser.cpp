@@ -17,6 +17,7 @@ void VireoSynthesiser::addSynthVoice (SynthVoice* voice)
     stealCandidates.reserve (synthVoices.size());
     renderingVoices.reserve (synthVoices.size());
     filterLanes.reserve (synthVoices.size());
+    outputLanes.reserve (synthVoices.size());
     addVoice (voice);
 }
 
@@ -54,8 +55,18 @@ void VireoSynthesiser::renderVoices (juce::AudioBuffer<float>& outputAudio, int 
 
         VoiceFilter::processLanes (filterLanes.data(), (int) filterLanes.size(), run);
 
+        outputLanes.clear();
         for (auto* voice : renderingVoices)
-            voice->finishRun (outputAudio, startSample + done, run);
+        {
+            voice->weighRun (startSample + done, run);
+            outputLanes.push_back (voice->getOutputLane());
+        }
+
+        DcBlockLowPass<double>::processLanes (outputLanes.data(), (int) outputLanes.size(), run);
+
+        // In voice order, as each voice's finishRun would add it.
+        for (auto* voice : renderingVoices)
+            voice->addRun (outputAudio, startSample + done, run);
 
         done += run;
     }

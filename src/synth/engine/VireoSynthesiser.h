@@ -1,5 +1,6 @@
 #pragma once
 
+#include "synth/engine/DcBlockLowPass.h"
 #include "synth/engine/VoiceFilter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -58,6 +59,7 @@ private:
     std::vector<SynthVoice*> synthVoices;
     std::vector<SynthVoice*> renderingVoices;                     // capacity for every voice, kept
     std::vector<VoiceFilter::Lane> filterLanes;                   // capacity for every voice, kept
+    std::vector<DcBlockLowPass<double>::Lane> outputLanes;        // capacity for every voice, kept
     mutable std::vector<juce::SynthesiserVoice*> stealCandidates; // capacity for every voice, kept
     uint32_t sustainedChannels = 0; // bit n set while the sustain pedal of channel n is down
 

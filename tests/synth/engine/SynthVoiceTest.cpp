@@ -4,6 +4,7 @@
 #include "helpers/Spectrum.h"
 #include "synth/engine/Oscillator.h"
 #include "synth/engine/SynthSound.h"
+#include "synth/engine/VireoSynthesiser.h"
 
 #include <gtest/gtest.h>
 
@@ -413,6 +414,64 @@ TEST (SynthVoice, FmReturningAfterASilentStretchFindsItsSinesWhereTheyWouldBe)
         EXPECT_LT (largest, 1.0e-6) << "note " << c.note << ", knob " << c.knob;
         EXPECT_GT (testhelpers::rms (silent.rendered.data() + from, (int) (silent.rendered.size() - from)),
                    0.01);
+    }
+}
+
+TEST (SynthVoice, VoicesRenderedSideBySideSoundAsEachAlone)
+{
+    // The engine's synthesiser runs its voices' filters and output stages side by side in vector
+    // lanes; a plain synthesiser renders one voice after the other. With the cutoff and resonance
+    // moving every sample, both must give the same output, sample for sample, whatever the number of
+    // sounding voices (lanes in groups of eight, four, two and alone).
+    for (int numNotes : { 1, 2, 3, 5, 8, 9, 12 })
+    {
+        constexpr int numVoices = 12;
+        VoiceRig alone (numVoices);
+        VireoSynthesiser sideBySide;
+        sideBySide.monoRouting = false;
+        sideBySide.addSound (new SynthSound());
+        for (int v = 0; v < numVoices; ++v)
+        {
+            auto* voice =
+                new SynthVoice (&alone.osc1Wave, &alone.osc2Wave, &alone.glide, &alone.fm, &alone.snap,
+                                &alone.attack, &alone.decay, &alone.release, &alone.slope, &alone.octave1,
+                                &alone.octave2, &alone.syncedAttack, &alone.modulationArrays);
+            sideBySide.addSynthVoice (voice);
+            voice->prepare (alone.rate, blockSize);
+            voice->setNoiseSeed (100 + 4 * v);
+            alone.voice (v)->setNoiseSeed (100 + 4 * v);
+        }
+        sideBySide.setCurrentPlaybackSampleRate (alone.rate);
+
+        for (int n = 0; n < numNotes; ++n)
+        {
+            alone.synth.noteOn (1, 40 + 5 * n, 0.8f);
+            sideBySide.noteOn (1, 40 + 5 * n, 0.8f);
+        }
+
+        juce::AudioBuffer<float> sideOutput (2, blockSize);
+        juce::MidiBuffer noMidi;
+        for (int block = 0; block < 12; ++block)
+        {
+            alone.fillModulation();
+            auto* cutoff = alone.modulationArrays.getWritePointer (SynthVoice::cutoffHz);
+            auto* resonance = alone.modulationArrays.getWritePointer (SynthVoice::resonance);
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const int t = block * blockSize + i;
+                cutoff[i] = 300.0f + 2500.0f * (float) (0.5 + 0.5 * std::sin (0.003 * t));
+                resonance[i] = 0.2f + 0.7f * (float) (t % 900) / 900.0f;
+            }
+            alone.output.clear();
+            sideOutput.clear();
+            alone.synth.renderNextBlock (alone.output, noMidi, 0, blockSize);
+            sideBySide.renderNextBlock (sideOutput, noMidi, 0, blockSize);
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_EQ (sideOutput.getSample (0, i), alone.output.getSample (0, i))
+                    << numNotes << " notes, block " << block << ", sample " << i;
+        }
+        EXPECT_GT (testhelpers::rms (sideOutput.getReadPointer (0), blockSize), 0.001)
+            << numNotes << " notes";
     }
 }
 
