@@ -40,8 +40,6 @@ inline float flushTiny (float v) noexcept
     return std::abs (v) < flushThreshold ? 0.0f : v;
 }
 
-typedef int Int4 __attribute__ ((vector_size (16)));
-
 // flushTiny on four lanes: the magnitude (sign bit cleared) compared, the value's bits cleared to +0.
 inline Float4 flushTiny4 (Float4 v) noexcept
 {
@@ -49,20 +47,6 @@ inline Float4 flushTiny4 (Float4 v) noexcept
     const Float4 magnitude = (Float4) (bits & 0x7fffffff);
     const Float4 threshold = { flushThreshold, flushThreshold, flushThreshold, flushThreshold };
     return (Float4) (bits & ~(magnitude < threshold));
-}
-
-// Rows to columns: four vectors of four samples of four lines in, four vectors of the four lines'
-// values at one sample out (and the same back).
-inline void transpose4 (Float4& a, Float4& b, Float4& c, Float4& d) noexcept
-{
-    const Float4 ab0 = __builtin_shuffle (a, b, Int4{ 0, 4, 1, 5 });
-    const Float4 ab1 = __builtin_shuffle (a, b, Int4{ 2, 6, 3, 7 });
-    const Float4 cd0 = __builtin_shuffle (c, d, Int4{ 0, 4, 1, 5 });
-    const Float4 cd1 = __builtin_shuffle (c, d, Int4{ 2, 6, 3, 7 });
-    a = __builtin_shuffle (ab0, cd0, Int4{ 0, 1, 4, 5 });
-    b = __builtin_shuffle (ab0, cd0, Int4{ 2, 3, 6, 7 });
-    c = __builtin_shuffle (ab1, cd1, Int4{ 0, 1, 4, 5 });
-    d = __builtin_shuffle (ab1, cd1, Int4{ 2, 3, 6, 7 });
 }
 
 // Clamps a read delay the way the network expects: negative or one second and beyond read at 0.

@@ -88,25 +88,6 @@ void SmallRoom::reset() noexcept
     }
 }
 
-namespace
-{
-typedef int Int4 __attribute__ ((vector_size (16)));
-
-// Rows to columns: four vectors of four samples of four lines in, four vectors of the four lines'
-// values at one sample out (and the same back).
-inline void transpose4 (Float4& a, Float4& b, Float4& c, Float4& d) noexcept
-{
-    const Float4 ab0 = __builtin_shuffle (a, b, Int4{ 0, 4, 1, 5 });
-    const Float4 ab1 = __builtin_shuffle (a, b, Int4{ 2, 6, 3, 7 });
-    const Float4 cd0 = __builtin_shuffle (c, d, Int4{ 0, 4, 1, 5 });
-    const Float4 cd1 = __builtin_shuffle (c, d, Int4{ 2, 6, 3, 7 });
-    a = __builtin_shuffle (ab0, cd0, Int4{ 0, 1, 4, 5 });
-    b = __builtin_shuffle (ab0, cd0, Int4{ 2, 3, 6, 7 });
-    c = __builtin_shuffle (ab1, cd1, Int4{ 0, 1, 4, 5 });
-    d = __builtin_shuffle (ab1, cd1, Int4{ 2, 3, 6, 7 });
-}
-} // namespace
-
 template <int numRooms>
 void SmallRoom::runRooms (const float* in, std::array<float*, (std::size_t) numRooms> outs, int n) noexcept
 {
