@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 // The voices' audio oscillator: the same seven waveforms as Oscillator, with every hard step of the
 // saw and pulse shapes smoothed by a two-sample polynomial band-limited step (PolyBLEP), so high notes
@@ -272,6 +271,16 @@ private:
         }
     }
 
+    // Takes the running state (phase, increment, integrator, noise generator) of a local copy that
+    // rendered a run.
+    void keepStateOf (const PolyBLEPOscillator& local) noexcept
+    {
+        phase = local.phase;
+        increment = local.increment;
+        lastOutput = local.lastOutput;
+        noiseSeed = local.noiseSeed;
+    }
+
     // A run of one shape; the state travels in locals so nothing is reloaded after each store.
     template <int shape>
     void renderRunOf (const double* increments, const float* widths, double* out, int numSamples) noexcept
@@ -279,10 +288,7 @@ private:
         PolyBLEPOscillator local (*this);
         for (int i = 0; i < numSamples; ++i)
             out[i] = local.renderSampleOf<shape> (increments[i], shape == variablePulse ? widths[i] : 0.0f);
-        phase = local.phase;
-        increment = local.increment;
-        lastOutput = local.lastOutput;
-        noiseSeed = local.noiseSeed;
+        keepStateOf (local);
         if constexpr (shape == variablePulse)
             pulseWidth = numSamples > 0 ? widths[numSamples - 1] : pulseWidth;
     }
@@ -299,13 +305,8 @@ private:
             b.increment = secondIncrements[i];
             secondOut[i] = b.renderSample();
         }
-        for (auto [to, from] : { std::pair (this, &a), std::pair (&second, &b) })
-        {
-            to->phase = from->phase;
-            to->increment = from->increment;
-            to->lastOutput = from->lastOutput;
-            to->noiseSeed = from->noiseSeed;
-        }
+        keepStateOf (a);
+        second.keepStateOf (b);
         if constexpr (shape == variablePulse)
             pulseWidth = numSamples > 0 ? widths[numSamples - 1] : pulseWidth;
     }

@@ -66,67 +66,7 @@ void VoiceFilter::processControlRun (const float* baseCutoffsHz, const double* e
                                      const float* resonances, bool keyFollow, double noteFrequencyHz,
                                      Coefficients* runCoefficients, double* sine, int numSamples) noexcept
 {
-    // The smoothers at rest on these targets give their targets at every sample; so does the sweep
-    // factor while the envelope amount equals the one it was worked out for.
-    const double followTarget = keyFollow ? 1.0 : 0.0;
-    const bool smoothersRest =
-        !keyFollowSmoother.isSmoothing() && keyFollowSmoother.getTargetValue() == followTarget &&
-        !noteSmoother.isSmoothing() && noteSmoother.getTargetValue() == noteFrequencyHz;
-    using D2 = FastMath::Double2;
-    const D2 one = { 1.0, 1.0 };
-    const D2 zero = {};
-    const D2 heldAmount = { sweepAmount, sweepAmount };
-    D2 sweepMoves = zero; // counts the samples whose amount differs, lane by lane
-    int i = 0;
-    for (; i + 2 <= numSamples; i += 2)
-        sweepMoves += D2{ envelopeAmounts[i], envelopeAmounts[i + 1] } == heldAmount ? zero : one;
-    for (; i < numSamples; ++i)
-        sweepMoves[0] += envelopeAmounts[i] == sweepAmount ? 0.0 : 1.0;
-
-    if (!smoothersRest || sweepMoves[0] + sweepMoves[1] != 0.0)
-    {
-        for (i = 0; i < numSamples; ++i)
-        {
-            updateCutoff (baseCutoffsHz[i], envelopeAmounts[i], keyFollow, noteFrequencyHz);
-            runCoefficients[i] = coefficientsFor (resonances[i]);
-            stepSelfOscillation (sine, i);
-        }
-        return;
-    }
-
-    // updateCutoff's and coefficientsFor's arithmetic on two samples at a time, the same operations
-    // in the same order, without branches: is every sample's cutoff and damping the stored one?
-    const D2 follow = { followTarget, followTarget };
-    const D2 note = { noteFrequencyHz, noteFrequencyHz };
-    const D2 ceiling = { maxCutoffOfNyquist * halfSampleRate, maxCutoffOfNyquist * halfSampleRate };
-    const D2 floorHz = { minCutoffHz, minCutoffHz };
-    const D2 dampingFloor = { minimumDamping, minimumDamping };
-    const D2 sweep = { sweepFactor, sweepFactor };
-    const D2 storedCutoff = { cutoff, cutoff };
-    const D2 storedDamping = { coefficientDamping, coefficientDamping };
-    const D2 two = { 2.0, 2.0 };
-    const D2 scale = { keyFollowScale, keyFollowScale };
-
-    const auto cutoffAndDampingMove = [&] (D2 base, D2 q)
-    {
-        const D2 tracked = (one - follow) * base + follow * base * scale * note;
-        D2 h = sweep * tracked;
-        h = h > ceiling ? ceiling : h;
-        h = h > floorHz ? h : floorHz;
-        D2 d = two * (one - q);
-        d = d > dampingFloor ? d : dampingFloor;
-        return (h != storedCutoff) | (d != storedDamping) ? one : zero;
-    };
-
-    D2 moved = zero; // counts the samples that move, lane by lane
-    for (i = 0; i + 2 <= numSamples; i += 2)
-        moved += cutoffAndDampingMove (D2{ baseCutoffsHz[i], baseCutoffsHz[i + 1] },
-                                       D2{ resonances[i], resonances[i + 1] });
-    if (i < numSamples)
-        moved += cutoffAndDampingMove (D2{ baseCutoffsHz[i], baseCutoffsHz[i] },
-                                       D2{ resonances[i], resonances[i] });
-
-    if (coefficientsValid && moved[0] + moved[1] == 0.0)
+    if (controlsHold (baseCutoffsHz, envelopeAmounts, resonances, keyFollow, noteFrequencyHz, numSamples))
     {
         std::fill (runCoefficients, runCoefficients + numSamples, coefficients);
         if (sine != nullptr)
@@ -136,12 +76,57 @@ void VoiceFilter::processControlRun (const float* baseCutoffsHz, const double* e
         return;
     }
 
-    for (i = 0; i < numSamples; ++i)
+    for (int i = 0; i < numSamples; ++i)
     {
         updateCutoff (baseCutoffsHz[i], envelopeAmounts[i], keyFollow, noteFrequencyHz);
         runCoefficients[i] = coefficientsFor (resonances[i]);
         stepSelfOscillation (sine, i);
     }
+}
+
+bool VoiceFilter::controlsHold (const float* baseCutoffsHz, const double* envelopeAmounts,
+                                const float* resonances, bool keyFollow, double noteFrequencyHz,
+                                int numSamples) const noexcept
+{
+    // The smoothers at rest on these targets give their targets at every sample; so does the sweep
+    // factor while the envelope amount equals the one it was worked out for.
+    const double followTarget = keyFollow ? 1.0 : 0.0;
+    if (!coefficientsValid || keyFollowSmoother.isSmoothing() ||
+        keyFollowSmoother.getTargetValue() != followTarget || noteSmoother.isSmoothing() ||
+        noteSmoother.getTargetValue() != noteFrequencyHz)
+        return false;
+
+    // updateCutoff's and coefficientsFor's arithmetic on two samples at a time, the same operations
+    // in the same order, without branches, counting the samples where anything would move.
+    using D2 = FastMath::Double2;
+    const auto splat = [] (double x) { return D2{ x, x }; };
+    const D2 one = splat (1.0), zero = splat (0.0), two = splat (2.0), follow = splat (followTarget),
+             note = splat (noteFrequencyHz), ceiling = splat (maxCutoffOfNyquist * halfSampleRate),
+             floorHz = splat (minCutoffHz), dampingFloor = splat (minimumDamping),
+             sweep = splat (sweepFactor), heldAmount = splat (sweepAmount), storedCutoff = splat (cutoff),
+             storedDamping = splat (coefficientDamping), scale = splat (keyFollowScale);
+
+    const auto moves = [&] (D2 base, D2 amount, D2 q)
+    {
+        const D2 tracked = (one - follow) * base + follow * base * scale * note;
+        D2 h = sweep * tracked;
+        h = h > ceiling ? ceiling : h;
+        h = h > floorHz ? h : floorHz;
+        D2 d = two * (one - q);
+        d = d > dampingFloor ? d : dampingFloor;
+        return (amount != heldAmount) | (h != storedCutoff) | (d != storedDamping) ? one : zero;
+    };
+
+    D2 moved = zero; // lane by lane
+    int i = 0;
+    for (; i + 2 <= numSamples; i += 2)
+        moved +=
+            moves (D2{ baseCutoffsHz[i], baseCutoffsHz[i + 1] },
+                   D2{ envelopeAmounts[i], envelopeAmounts[i + 1] }, D2{ resonances[i], resonances[i + 1] });
+    if (i < numSamples)
+        moved += moves (splat (baseCutoffsHz[i]), splat (envelopeAmounts[i]), splat (resonances[i]));
+
+    return moved[0] + moved[1] == 0.0;
 }
 
 void VoiceFilter::renderSteadySine (double* sine, int numSamples) noexcept

@@ -196,6 +196,11 @@ private:
         }
     }
 
+    // True when a run of processControlRun's inputs leaves the cutoff, the damping and the sweep
+    // where they are at every sample (and the smoothers at rest).
+    bool controlsHold (const float* baseCutoffsHz, const double* envelopeAmounts, const float* resonances,
+                       bool keyFollow, double noteFrequencyHz, int numSamples) const noexcept;
+
     // numSamples of the whistle at the stored cutoff, into sine, or (skip) only its phase.
     void renderSteadySine (double* sine, int numSamples) noexcept;
     void skipSteadySine (int numSamples) noexcept;
