@@ -1,7 +1,6 @@
 #include "common/dsp/LFO.h"
 
 #include <cmath>
-#include <limits>
 
 LFO::LFO()
     : LFO (44100.0f, 1.0f, triangleWave)

@@ -31,7 +31,7 @@ public:
     // 2^y in both lanes, relative error below 3e-10 for |y| <= exponentLimit (held there beyond).
     static FastMath::Double2 exp2 (FastMath::Double2 y) noexcept
     {
-        typedef long long Int2 __attribute__ ((vector_size (16)));
+        typedef unsigned long long Bits2 __attribute__ ((vector_size (16)));
         using D2 = FastMath::Double2;
 
         const D2 limit = { exponentLimit, exponentLimit };
@@ -56,8 +56,9 @@ public:
         const D2 series =
             (((((((c8 * r + c7) * r + c6) * r + c5) * r + c4) * r + c3) * r + c2) * r + c1) * r + one;
 
-        // 2^n from its bits: n moved into the exponent field, plus the bias.
-        const Int2 bits = ((Int2) shifted << 52) + Int2{ 1023LL << 52, 1023LL << 52 };
+        // 2^n from its bits: n moved into the exponent field, plus the bias (unsigned, so a negative
+        // n's bits shift and wrap without overflow).
+        const Bits2 bits = ((Bits2) shifted << 52) + Bits2{ 1023ULL << 52, 1023ULL << 52 };
         return series * (D2) bits;
     }
 

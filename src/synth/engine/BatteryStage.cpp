@@ -164,9 +164,8 @@ void BatteryStage::process (float* const* channelData, int numChannels, int numS
                 for (int c = 0; c < numToProcess; ++c)
                 {
                     const float x = channelData[c][start + i];
-                    const float noise = std::abs (x) > crackleThreshold
-                                            ? (draws.nextFloat() * 0.25f - 0.125f) * grit * 0.06f * 0.8f
-                                            : 0.0f;
+                    const float noise =
+                        std::abs (x) > crackleThreshold ? crackleNoise (draws.nextFloat(), grit) : 0.0f;
                     driven[(size_t) c][(size_t) i] = x + noise;
                 }
         }
@@ -212,19 +211,15 @@ void BatteryStage::process (float* const* channelData, int numChannels, int numS
     }
 }
 
-float BatteryStage::crackle (float x, float saturationValue, RandomSequence& draws) noexcept
+float BatteryStage::crackle (float saturationValue, RandomSequence& draws) noexcept
 {
-    // A little random grit that only rides on signal, growing steeply with drain.
-    if (!(std::abs (x) > crackleThreshold))
-        return 0.0f;
-
     const float u13 = power (pow13, saturationValue, 13.0f);
 
     // With the saturation settled at 0 (full battery) the grit is exactly 0: skip the draw.
     if (u13 == 0.0f)
         return 0.0f;
 
-    return (draws.nextFloat() * 0.25f - 0.125f) * u13 * 0.06f * 0.8f;
+    return crackleNoise (draws.nextFloat(), u13);
 }
 
 void BatteryStage::filterPair (float* left, float* right, int numSamples) noexcept
@@ -286,7 +281,7 @@ void BatteryStage::processRamping (float* const* channelData, int numToProcess, 
 
             // The crackle reads the ramp only when there is signal to ride on.
             const float noise =
-                std::abs (x) > crackleThreshold ? crackle (x, saturation.getNextValue(), draws) : 0.0f;
+                std::abs (x) > crackleThreshold ? crackle (saturation.getNextValue(), draws) : 0.0f;
 
             // The saturated copy; exactly 0 once the saturation has faded out, so tanh can be skipped.
             const float u7 = power (pow7, saturation.getNextValue(), 7.0f);

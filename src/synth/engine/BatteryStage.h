@@ -70,9 +70,14 @@ private:
     float filter (LowpassState& state, float input) const noexcept;
     // Both channels' filters side by side (the same arithmetic as filter), in place.
     void filterPair (float* left, float* right, int numSamples) noexcept;
-    // The grit added to x at saturation value saturationValue (draws from the crackle generator's
-    // sequence only when there is some).
-    float crackle (float x, float saturationValue, RandomSequence& draws) noexcept;
+    // The grit added to a sample loud enough to carry it (above crackleThreshold) at saturation value
+    // saturationValue (draws from the crackle generator's sequence only when there is some).
+    float crackle (float saturationValue, RandomSequence& draws) noexcept;
+    // The grit of one draw (0..1) at a depth: a little random noise that grows steeply with drain.
+    static float crackleNoise (float draw, float grit) noexcept
+    {
+        return (draw * 0.25f - 0.125f) * grit * 0.06f * 0.8f;
+    }
     // The sample-by-sample form, for blocks in which the saturation ramps.
     void processRamping (float* const* channelData, int numToProcess, int numSamples, float drive) noexcept;
     static float power (CachedPower& cache, float base, float exponent) noexcept;
