@@ -1,5 +1,6 @@
 #include "common/dsp/StChorusV3Global.h"
 
+#include "common/dsp/RandomSequence.h"
 #include "common/dsp/SampleRateScaling.h"
 
 #include <algorithm>
@@ -26,44 +27,12 @@ constexpr float sideGain = 0.5f * 1.5f;
 constexpr float chaosSideBase = 2.0f;
 constexpr float chaosSideJitter = 0.125f;
 
-// The framework generator's step and its nextFloat(), written out so the per-sample draw of the
-// chaos widening is inlined: the same sequence as juce::Random with the same seed. The step is
-// seed' = (seed x multiplier + 11) mod 2^48; k steps at once are one step of the same form with
-// their own multiplier and increment (exact in 64-bit integers), so four draws hang on one link of
-// the chain instead of four.
-constexpr juce::uint64 seedMask = 0xffffffffffffULL;
-constexpr juce::uint64 seedMultiplier = 0x5deece66dULL;
-constexpr juce::uint64 seedIncrement = 11;
-
-struct SeedJump
-{
-    juce::uint64 multiplier, increment;
-};
-
-constexpr SeedJump jumpAfter (SeedJump j) noexcept
-{
-    return { (j.multiplier * seedMultiplier) & seedMask,
-             (j.increment * seedMultiplier + seedIncrement) & seedMask };
-}
-
-constexpr SeedJump jump1{ seedMultiplier, seedIncrement };
-constexpr SeedJump jump2 = jumpAfter (jump1);
-constexpr SeedJump jump3 = jumpAfter (jump2);
-constexpr SeedJump jump4 = jumpAfter (jump3);
-
-inline juce::uint64 jumped (juce::uint64 seed, SeedJump j) noexcept
-{
-    return (seed * j.multiplier + j.increment) & seedMask;
-}
-
-// nextFloat() for a seed just stepped to.
-inline float unitFloatOf (juce::uint64 seed) noexcept
-{
-    const auto bits = static_cast<juce::uint32> (seed >> 16);
-    const float result =
-        static_cast<float> (bits) / (static_cast<float> (std::numeric_limits<juce::uint32>::max()) + 1.0f);
-    return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
-}
+// The chaos jitter's draws come four at a time, each from the seed before the four by the
+// generator's exact k-step jump, so four draws hang on one link of the chain instead of four.
+constexpr RandomSequence::Jump jump1 = RandomSequence::jump (1);
+constexpr RandomSequence::Jump jump2 = RandomSequence::jump (2);
+constexpr RandomSequence::Jump jump3 = RandomSequence::jump (3);
+constexpr RandomSequence::Jump jump4 = RandomSequence::jump (4);
 } // namespace
 
 StChorusV3Global::StChorusV3Global (float sampleRate, Widening wideningMode)
@@ -263,16 +232,16 @@ void StChorusV3Global::widenWithChaos (float* left, float* right, int numSamples
         int n = 0;
         for (; n + 4 <= length; n += 4)
         {
-            draws[(size_t) n] = unitFloatOf (jumped (seed, jump1));
-            draws[(size_t) n + 1] = unitFloatOf (jumped (seed, jump2));
-            draws[(size_t) n + 2] = unitFloatOf (jumped (seed, jump3));
-            seed = jumped (seed, jump4);
-            draws[(size_t) n + 3] = unitFloatOf (seed);
+            draws[(size_t) n] = RandomSequence::unitFloat (RandomSequence::jumped (seed, jump1));
+            draws[(size_t) n + 1] = RandomSequence::unitFloat (RandomSequence::jumped (seed, jump2));
+            draws[(size_t) n + 2] = RandomSequence::unitFloat (RandomSequence::jumped (seed, jump3));
+            seed = RandomSequence::jumped (seed, jump4);
+            draws[(size_t) n + 3] = RandomSequence::unitFloat (seed);
         }
         for (; n < length; ++n)
         {
-            seed = jumped (seed, jump1);
-            draws[(size_t) n] = unitFloatOf (seed);
+            seed = RandomSequence::jumped (seed, jump1);
+            draws[(size_t) n] = RandomSequence::unitFloat (seed);
         }
 
         float* l = left + start;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/dsp/RandomSequence.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -110,36 +112,20 @@ protected:
     // Next uniform draw in [-0.125, 0.125).
     double nextNoise() noexcept { return nextUnitFloat() * 0.25 - 0.125; }
 
-    // The framework's generator (juce::Random's 48-bit linear congruential step and its nextFloat()),
-    // written out here so the four draws per voice and sample are inlined instead of called. It gives
-    // exactly the framework's sequence for the same seed.
+    // The framework generator's step and nextFloat() (RandomSequence's arithmetic) on the
+    // oscillator's own seed, inlined for the four draws per voice and sample. It gives exactly the
+    // framework's sequence for the same seed.
     float nextUnitFloat() noexcept
     {
-        noiseSeed =
-            (juce::int64) ((((juce::uint64) noiseSeed) * noiseMultiplier + noiseIncrement) & noiseMask);
-        const auto bits = static_cast<juce::uint32> ((int) (noiseSeed >> 16));
-        const float result = static_cast<float> (bits) /
-                             (static_cast<float> (std::numeric_limits<juce::uint32>::max()) + 1.0f);
-        return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
+        noiseSeed = (juce::int64) RandomSequence::jumped ((juce::uint64) noiseSeed, RandomSequence::jump (1));
+        return RandomSequence::unitFloat ((juce::uint64) noiseSeed);
     }
 
     // Moves the noise generator on by count draws at once: the state count nextNoise() calls would
-    // leave, found by composing the generator's step with itself (exact integer arithmetic).
+    // leave (exact integer arithmetic).
     void skipNoise (int count) noexcept
     {
-        juce::uint64 multiplier = 1, offset = 0;                                    // the steps taken so far
-        juce::uint64 stepMultiplier = noiseMultiplier, stepOffset = noiseIncrement; // 1, 2, 4, ... steps
-        for (auto n = (juce::uint64) std::max (count, 0); n != 0; n >>= 1)
-        {
-            if ((n & 1) != 0)
-            {
-                multiplier = (multiplier * stepMultiplier) & noiseMask;
-                offset = (offset * stepMultiplier + stepOffset) & noiseMask;
-            }
-            stepOffset = (stepOffset * stepMultiplier + stepOffset) & noiseMask;
-            stepMultiplier = (stepMultiplier * stepMultiplier) & noiseMask;
-        }
-        noiseSeed = (juce::int64) ((((juce::uint64) noiseSeed) * multiplier + offset) & noiseMask);
+        noiseSeed = (juce::int64) RandomSequence::jumped ((juce::uint64) noiseSeed, count);
     }
 
     // Advances the phase by one increment, folding it back into 0..2 pi.
@@ -149,10 +135,6 @@ protected:
         while (phase >= period)
             phase -= period;
     }
-
-    static constexpr juce::uint64 noiseMultiplier = 0x5deece66dULL;
-    static constexpr juce::uint64 noiseIncrement = 11;
-    static constexpr juce::uint64 noiseMask = 0xffffffffffffULL; // the state has 48 bits
 
     // State of the noise generator; the constructor seeds it randomly, as juce::Random() would.
     juce::int64 noiseSeed = 1;
