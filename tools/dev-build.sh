@@ -9,6 +9,7 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(VireoTests)
 exec 9>/tmp/vireo-build.lock
 flock 9
+export VIREO_BUILD_LOCKED=1
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release > /dev/null
 fi
