@@ -8,6 +8,8 @@ packages=(
     libgtest-dev libbenchmark-dev
     xvfb xauth x11-utils libgl1-mesa-dri
     lv2file
+    # what the public plug-in validators need at run time (tests/validators/run-validator.sh)
+    liblilv-0-0 libelf1 libsratom-0-0 libsord-0-0 libserd-0-0 lv2-dev libflac12 libvorbisenc2 libjpeg62-turbo
 )
 
 missing=()

@@ -8,6 +8,7 @@
 #endif
 
 #include "common/BoundedXml.h"
+#include "fxstrip/FXStripPrograms.h"
 #include "common/dsp/FiniteSamples.h"
 #include "common/RestoredParameterValues.h"
 
@@ -21,9 +22,10 @@ constexpr int parameterVersion = 1;
 struct FloatParameter
 {
     const juce::String& id;
-    const char* name;
+    const char* name; // what hosts show; free to change (states and hosts address the ID)
     float start, end, interval, skew;
     float defaultValue;
+    const char* unit = ""; // shown after the value by hosts that show units
 };
 
 struct ChoiceParameter
@@ -46,7 +48,8 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const FloatParameter&
 {
     return std::make_unique<juce::AudioParameterFloat> (
         juce::ParameterID{ p.id, parameterVersion }, p.name,
-        juce::NormalisableRange<float> (p.start, p.end, p.interval, p.skew), p.defaultValue);
+        juce::NormalisableRange<float> (p.start, p.end, p.interval, p.skew), p.defaultValue,
+        juce::AudioParameterFloatAttributes().withLabel (p.unit));
 }
 
 std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ChoiceParameter& p)
@@ -115,28 +118,30 @@ juce::AudioProcessorValueTreeState::ParameterLayout VireoFXStripAudioProcessor::
     // The skews put the musically busy part of each range in the middle of the control: cutoff
     // and the shelf gains are spread roughly logarithmically, the volume spends most of its travel
     // on the top 40 dB.
-    const FloatParameter cutoffP{ Global::cutoffParamID, "cut", 60.0f, 18000.0f, 0.0f, 0.26f, 18000.0f };
-    const FloatParameter resonanceP{ Global::resonanceParamID, "res", 0.1f, 1.0f, 0.0f, 1.0f, 0.1f };
-    const FloatParameter darkP{ Global::darkParamID, "dark", 0.1f, 10.0f, 0.0f, 0.29f, 1.0f };
-    const FloatParameter brightP{ Global::brightParamID, "bright", 0.1f, 10.0f, 0.0f, 0.29f, 1.0f };
-    const FloatParameter driveP{ Global::driveAmtParamID, "drive amt", 1.0f, 30.0f, 0.0f, 1.125f, 1.0f };
-    const ChoiceParameter driveModeP{ Global::odModeParamID, "drive mode", { "od", "circuit" }, 1 };
-    const FloatParameter delayAmtP{ Global::delayAmtParamID, "delay amt", 0.0f, 0.4f, 0.0f, 1.0f, 0.0f };
+    const FloatParameter cutoffP{
+        Global::cutoffParamID, "Cutoff", 60.0f, 18000.0f, 0.0f, 0.26f, 18000.0f, "Hz"
+    };
+    const FloatParameter resonanceP{ Global::resonanceParamID, "Resonance", 0.1f, 1.0f, 0.0f, 1.0f, 0.1f };
+    const FloatParameter darkP{ Global::darkParamID, "Dark Shelf", 0.1f, 10.0f, 0.0f, 0.29f, 1.0f };
+    const FloatParameter brightP{ Global::brightParamID, "Bright Shelf", 0.1f, 10.0f, 0.0f, 0.29f, 1.0f };
+    const FloatParameter driveP{ Global::driveAmtParamID, "Drive Amount", 1.0f, 30.0f, 0.0f, 1.125f, 1.0f };
+    const ChoiceParameter driveModeP{ Global::odModeParamID, "Drive Mode", { "od", "circuit" }, 1 };
+    const FloatParameter delayAmtP{ Global::delayAmtParamID, "Delay Level", 0.0f, 0.4f, 0.0f, 1.0f, 0.0f };
     const FloatParameter delayLengthSP{
-        Global::delayLengthSParamID, "delay lenght sync'd", 1.0f, 8.0f, 1.0f, 1.0f, 1.0f
+        Global::delayLengthSParamID, "Delay Time Synced", 1.0f, 8.0f, 1.0f, 1.0f, 1.0f
     };
     const FloatParameter delayLengthP{
-        Global::delayLengthParamID, "delay length", 0.05f, 1.0f, 0.0f, 1.0f, 0.05f
+        Global::delayLengthParamID, "Delay Time", 0.05f, 1.0f, 0.0f, 1.0f, 0.05f, "s"
     };
-    const ChoiceParameter delaySyncP{ Global::delaySyncParamID, "delay sync", { "off", "on" }, 0 };
-    const FloatParameter reverbAmtP{ Global::reverbAmtParamID, "reverb amt", 0.0f, 0.8f, 0.0f, 1.0f, 0.0f };
+    const ChoiceParameter delaySyncP{ Global::delaySyncParamID, "Delay Sync", { "off", "on" }, 0 };
+    const FloatParameter reverbAmtP{ Global::reverbAmtParamID, "Reverb Level", 0.0f, 0.8f, 0.0f, 1.0f, 0.0f };
     const FloatParameter reverbLengthP{
-        Global::reverbLengthParamID, "reverb length", 0.25f, 1.0f, 0.0f, 0.66f, 0.25f
+        Global::reverbLengthParamID, "Reverb Decay", 0.25f, 1.0f, 0.0f, 0.66f, 0.25f
     };
-    const FloatParameter chorusP{ Global::chorusParamID, "chorus", 0.0f, 1.0f, 0.0f, 1.0f, 0.0f };
-    const ChoiceParameter speakerP{ Global::speakerParamID, "speaker", { "off", "on" }, 0 };
-    const FloatParameter mixP{ Global::mixParamID, "mix", 0.0f, 1.0f, 0.0f, 1.0f, 1.0f };
-    const FloatParameter volP{ Global::volParamID, "vol", -192.0f, 12.0f, 0.0f, 7.5f, -2.2f };
+    const FloatParameter chorusP{ Global::chorusParamID, "Chorus Level", 0.0f, 1.0f, 0.0f, 1.0f, 0.0f };
+    const ChoiceParameter speakerP{ Global::speakerParamID, "Speaker", { "off", "on" }, 0 };
+    const FloatParameter mixP{ Global::mixParamID, "Mix", 0.0f, 1.0f, 0.0f, 1.0f, 1.0f };
+    const FloatParameter volP{ Global::volParamID, "Output Volume", -192.0f, 12.0f, 0.0f, 7.5f, -2.2f, "dB" };
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     layout.add (makeParameter (cutoffP), makeParameter (resonanceP), makeParameter (darkP),
@@ -165,6 +170,25 @@ juce::AudioProcessorEditor* VireoFXStripAudioProcessor::createEditor()
 #else
     return new juce::GenericAudioProcessorEditor (*this);
 #endif
+}
+
+//==================================================================================================
+int VireoFXStripAudioProcessor::getNumPrograms()
+{
+    return FXStripPrograms::count();
+}
+
+void VireoFXStripAudioProcessor::setCurrentProgram (int index)
+{
+    if (!juce::isPositiveAndBelow (index, FXStripPrograms::count()))
+        return;
+    currentProgram = index;
+    FXStripPrograms::apply (index, apvts);
+}
+
+const juce::String VireoFXStripAudioProcessor::getProgramName (int index)
+{
+    return FXStripPrograms::name (index);
 }
 
 //==================================================================================================

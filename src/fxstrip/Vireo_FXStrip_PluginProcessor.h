@@ -93,10 +93,12 @@ public:
     bool isMidiEffect() const override { return false; }
     double getTailLengthSeconds() const override { return 0.0; }
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    // A few named settings of the controls (FXStripPrograms); choosing one sets the parameters as
+    // host gestures (message thread). The current program is the one chosen last.
+    int getNumPrograms() override;
+    int getCurrentProgram() override { return currentProgram; }
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
 
     // The parameter tree as XML (root "VireoFXStrip" with the attribute "SIZE" = editorSize) in the
@@ -196,6 +198,7 @@ private:
     HiLowCut hiLowCut;
 
     int preparedBlockSize = 0;
+    int currentProgram = 0;
     // The last chunk was passed dry without running the chain (mix settled at 0).
     bool chainResting = false;
 

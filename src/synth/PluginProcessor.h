@@ -5,6 +5,7 @@
 #include "synth/engine/GlobalSynth.h"
 #include "synth/OutputDip.h"
 #include "synth/ParameterList.h"
+#include "synth/presets/FactoryPrograms.h"
 #include "synth/presets/HostState.h"
 #include "synth/presets/PresetSettings.h"
 
@@ -17,6 +18,7 @@
 // scope feed, keeps the settings that are not parameters and tracks tempo and transport for
 // everything that follows the beat.
 class TestSynthAudioProcessor : public juce::AudioProcessor,
+                                public juce::VST3ClientExtensions,
                                 public juce::Timer,
                                 public juce::AudioProcessorValueTreeState::Listener
 {
@@ -32,6 +34,9 @@ public:
     void releaseResources() override;
     void reset() override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    // The one input bus is the sidechain that keys the pump, so VST3 hosts see it as an auxiliary
+    // (sidechain) input, not as the instrument's main input.
+    bool getPluginHasMainInput() const override { return false; }
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using AudioProcessor::processBlock;
 
@@ -44,10 +49,19 @@ public:
     bool isMidiEffect() const override { return false; }
     double getTailLengthSeconds() const override { return 0.0; }
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    // The programs are the factory presets (FactoryPrograms); choosing one loads its file from the
+    // data folder like the preset browser does (message thread). The current program is the current
+    // preset's, or 0 when that is no factory preset.
+    int getNumPrograms() override { return FactoryPrograms::count(); }
+    int getCurrentProgram() override
+    {
+        return juce::jmax (0, FactoryPrograms::indexOf (getCurrentPreset(), FactoryPrograms::presetRoot()));
+    }
+    void setCurrentProgram (int index) override
+    {
+        loadState (FactoryPrograms::file (index, FactoryPrograms::presetRoot()));
+    }
+    const juce::String getProgramName (int index) override { return FactoryPrograms::name (index); }
     void changeProgramName (int, const juce::String&) override {}
     void processorLayoutsChanged() override {}
 

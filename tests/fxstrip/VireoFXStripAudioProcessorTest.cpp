@@ -114,27 +114,30 @@ struct ParameterRow
     const char* name;
     float start, end, interval, skew, defaultValue;
     std::vector<const char*> choices; // empty for float parameters
+    const char* unit = "";
 };
 
+// The IDs are what states and hosts' projects store: they never change. The names and units are
+// what hosts show.
 const std::vector<ParameterRow>& parameterTable()
 {
     static const std::vector<ParameterRow> rows{
-        { "CUTOFF", "cut", 60.0f, 18000.0f, 0.0f, 0.26f, 18000.0f, {} },
-        { "RESONANCE", "res", 0.1f, 1.0f, 0.0f, 1.0f, 0.1f, {} },
-        { "DARK", "dark", 0.1f, 10.0f, 0.0f, 0.29f, 1.0f, {} },
-        { "BRIGHT", "bright", 0.1f, 10.0f, 0.0f, 0.29f, 1.0f, {} },
-        { "DRIVEAMT", "drive amt", 1.0f, 30.0f, 0.0f, 1.125f, 1.0f, {} },
-        { "DRIVEMODE", "drive mode", 0, 0, 0, 0, 1.0f, { "od", "circuit" } },
-        { "DELAYAMT", "delay amt", 0.0f, 0.4f, 0.0f, 1.0f, 0.0f, {} },
-        { "DELAYLENGTHS", "delay lenght sync'd", 1.0f, 8.0f, 1.0f, 1.0f, 1.0f, {} },
-        { "DELAYLENGTH", "delay length", 0.05f, 1.0f, 0.0f, 1.0f, 0.05f, {} },
-        { "DELAYSYNC", "delay sync", 0, 0, 0, 0, 0.0f, { "off", "on" } },
-        { "REVAMT", "reverb amt", 0.0f, 0.8f, 0.0f, 1.0f, 0.0f, {} },
-        { "REVLENGTH", "reverb length", 0.25f, 1.0f, 0.0f, 0.66f, 0.25f, {} },
-        { "CHORUS", "chorus", 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, {} },
-        { "SPEAKER", "speaker", 0, 0, 0, 0, 0.0f, { "off", "on" } },
-        { "MIX", "mix", 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, {} },
-        { "VOL", "vol", -192.0f, 12.0f, 0.0f, 7.5f, -2.2f, {} },
+        { "CUTOFF", "Cutoff", 60.0f, 18000.0f, 0.0f, 0.26f, 18000.0f, {}, "Hz" },
+        { "RESONANCE", "Resonance", 0.1f, 1.0f, 0.0f, 1.0f, 0.1f, {} },
+        { "DARK", "Dark Shelf", 0.1f, 10.0f, 0.0f, 0.29f, 1.0f, {} },
+        { "BRIGHT", "Bright Shelf", 0.1f, 10.0f, 0.0f, 0.29f, 1.0f, {} },
+        { "DRIVEAMT", "Drive Amount", 1.0f, 30.0f, 0.0f, 1.125f, 1.0f, {} },
+        { "DRIVEMODE", "Drive Mode", 0, 0, 0, 0, 1.0f, { "od", "circuit" } },
+        { "DELAYAMT", "Delay Level", 0.0f, 0.4f, 0.0f, 1.0f, 0.0f, {} },
+        { "DELAYLENGTHS", "Delay Time Synced", 1.0f, 8.0f, 1.0f, 1.0f, 1.0f, {} },
+        { "DELAYLENGTH", "Delay Time", 0.05f, 1.0f, 0.0f, 1.0f, 0.05f, {}, "s" },
+        { "DELAYSYNC", "Delay Sync", 0, 0, 0, 0, 0.0f, { "off", "on" } },
+        { "REVAMT", "Reverb Level", 0.0f, 0.8f, 0.0f, 1.0f, 0.0f, {} },
+        { "REVLENGTH", "Reverb Decay", 0.25f, 1.0f, 0.0f, 0.66f, 0.25f, {} },
+        { "CHORUS", "Chorus Level", 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, {} },
+        { "SPEAKER", "Speaker", 0, 0, 0, 0, 0.0f, { "off", "on" } },
+        { "MIX", "Mix", 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, {} },
+        { "VOL", "Output Volume", -192.0f, 12.0f, 0.0f, 7.5f, -2.2f, {}, "dB" },
     };
     return rows;
 }
@@ -155,6 +158,7 @@ TEST (VireoFXStripAudioProcessorTest, ParametersFollowTheTableInHostOrder)
         ASSERT_NE (withId, nullptr);
         EXPECT_EQ (withId->paramID, row.id);
         EXPECT_EQ (withId->getName (100), row.name);
+        EXPECT_EQ (withId->getLabel(), row.unit);
         EXPECT_EQ (withId->getVersionHint(), 1);
         EXPECT_NEAR (raw (proc, row.id), row.defaultValue, 1.0e-5f);
 

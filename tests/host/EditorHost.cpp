@@ -630,9 +630,10 @@ std::map<juce::String, double> savedParameterValues (juce::AudioPluginInstance& 
     return values;
 }
 
-// The framework's LV2 host names a plug-in parameter by its property URI (the plug-in's URI, ':' and
-// the plug-in's own ID) behind a prefix. Its own control ports (such as "enabled") are named by
-// symbol and hold nothing of the plug-in's state: for those the answer is empty.
+// The plug-in's own ID of a parameter the framework's LV2 host shows: a control port is named "sym:"
+// and its symbol, which is the plug-in's parameter ID (a parameter left as a patch property would be
+// named by its URI: the plug-in's URI, ':' and the ID). The wrapper's own control ports ("enabled",
+// "freeWheeling") hold nothing of the plug-in's state: for those the answer is empty.
 juce::String pluginParameterId (const juce::AudioProcessorParameter& param, const juce::String& pluginUri)
 {
     if (auto* hosted = dynamic_cast<const juce::HostedAudioProcessorParameter*> (&param))
@@ -641,6 +642,9 @@ juce::String pluginParameterId (const juce::AudioProcessorParameter& param, cons
         const auto at = id.indexOf (pluginUri + ":");
         if (at >= 0)
             return id.substring (at + pluginUri.length() + 1);
+        const juce::StringArray frameworkPorts{ "enabled", "freeWheeling", "latency" };
+        if (id.startsWith ("sym:") && !frameworkPorts.contains (id.substring (4)))
+            return id.substring (4);
     }
     return {};
 }

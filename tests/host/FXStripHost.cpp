@@ -137,10 +137,9 @@ bool matches (const juce::String& what, const juce::AudioBuffer<float>& output,
 
 // The sixteen host parameter names in host order; the wrapper's own bypass comes after them.
 const juce::StringArray expectedParameterNames{
-    "cut",          "res",        "dark",       "bright",
-    "drive amt",    "drive mode", "delay amt",  "delay lenght sync'd",
-    "delay length", "delay sync", "reverb amt", "reverb length",
-    "chorus",       "speaker",    "mix",        "vol"
+    "Cutoff",       "Resonance",         "Dark Shelf", "Bright Shelf", "Drive Amount", "Drive Mode",
+    "Delay Level",  "Delay Time Synced", "Delay Time", "Delay Sync",   "Reverb Level", "Reverb Decay",
+    "Chorus Level", "Speaker",           "Mix",        "Output Volume"
 };
 
 juce::AudioBuffer<float> play (juce::AudioPluginInstance& plugin, const Settings& settings,
@@ -196,8 +195,10 @@ void checkIdentity (const juce::PluginDescription& d, juce::AudioPluginInstance&
                " out");
     check (!plugin.acceptsMidi() && !plugin.producesMidi(), "takes or makes MIDI");
     check (plugin.getTailLengthSeconds() == 0.0, "tail is not 0 s");
-    // One program: the wrapper offers no program list to choose from.
-    check (plugin.getNumPrograms() <= 1, "programs: " + juce::String (plugin.getNumPrograms()));
+    // Named programs, the first of them the defaults.
+    check (plugin.getNumPrograms() > 1 && plugin.getProgramName (0) == "Default",
+           "programs: " + juce::String (plugin.getNumPrograms()) + ", the first \"" +
+               plugin.getProgramName (0) + "\"");
 
     const auto& params = plugin.getParameters();
     std::cout << "parameters:";
@@ -205,14 +206,17 @@ void checkIdentity (const juce::PluginDescription& d, juce::AudioPluginInstance&
         std::cout << " [" << p->getName (64) << "]";
     std::cout << "\n";
 
-    check (params.size() == expectedParameterNames.size() + 1,
-           "expected 16 parameters and the bypass, found " + juce::String (params.size()));
+    // The VST3 wrapper adds its bypass and, with more than one program, its program switch.
+    const int extra = params.size() - expectedParameterNames.size();
+    check (extra == 1 || extra == 2, "expected 16 parameters, the bypass and the program switch, found " +
+                                         juce::String (params.size()));
     for (int i = 0; i < juce::jmin (params.size(), expectedParameterNames.size()); ++i)
         check (params[i]->getName (64) == expectedParameterNames[i],
                "parameter " + juce::String (i) + " is \"" + params[i]->getName (64) + "\"");
-    if (params.size() == expectedParameterNames.size() + 1)
-        check (params.getLast()->getName (64).containsIgnoreCase ("bypass"),
-               "last parameter is \"" + params.getLast()->getName (64) + "\"");
+    for (int i = expectedParameterNames.size(); i < params.size(); ++i)
+        check (params[i]->getName (64).containsIgnoreCase ("bypass") ||
+                   params[i]->getName (64).containsIgnoreCase ("program"),
+               "parameter " + juce::String (i) + " is \"" + params[i]->getName (64) + "\"");
 
     // A choice shows its words; the drive mode defaults to "circuit".
     if (params.size() > 5)

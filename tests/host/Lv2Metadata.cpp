@@ -4,12 +4,16 @@
 //   VireoLv2Metadata <bundle>/dsp.ttl          (the synthesizer)
 //   VireoFXStripLv2Metadata <bundle>/dsp.ttl   (the effect strip)
 //
-// A host shows an enumerated parameter's labels and sends the rdf:value of the one the user picks;
-// the framework's LV2 wrapper reads that value in the parameter's plain range. So for every
-// discrete parameter (every choice and switch) the document must list each of the parameter's
-// labels, in order, at the plain value that the plug-in reads back as that same label, inside the
-// declared lv2:minimum .. lv2:maximum. A choice's labels are its choices and their values its
-// indices. Every other parameter must carry no scale points.
+// Every parameter is an input control port (src/lv2client/Lv2ControlPorts.cpp serves them): one per
+// parameter, in host order right after the framework's own ports, named by the parameter's ID, with
+// its default and range as floats, and no parameter is left as a patch property.
+//
+// A host shows an enumerated port's labels and sends the rdf:value of the one the user picks; the
+// plug-in reads that value in the parameter's plain range. So for every discrete parameter (every
+// choice and switch) the port must list each of the parameter's labels, in order, at the plain value
+// that the plug-in reads back as that same label, inside the declared lv2:minimum .. lv2:maximum. A
+// choice's labels are its choices and their values its indices. Every other port carries no scale
+// points.
 //
 // Exit status 0 when every check passes, 1 when one fails, 2 on wrong use.
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -50,41 +54,53 @@ struct ScalePoint
 
 struct Declared
 {
-    double minimum = 0.0, maximum = 0.0;
-    bool hasRange = false, isEnumeration = false;
+    int index = -1;
+    double defaultValue = 0.0, minimum = 0.0, maximum = 0.0;
+    bool hasRange = false, isEnumeration = false, isToggled = false, floatsOnly = true;
     std::vector<ScalePoint> points;
 };
 
-// The lv2:Parameter statements of a dsp.ttl, by parameter ID.
-std::map<juce::String, Declared> readParameters (const std::string& ttl)
+// The framework's own control ports, which belong to no parameter.
+const juce::StringArray frameworkPorts{ "latency", "freeWheeling", "enabled" };
+
+// The input control ports of a dsp.ttl, by symbol.
+std::map<juce::String, Declared> readControlPorts (const std::string& ttl)
 {
     std::map<juce::String, Declared> result;
-    const std::regex statementStart ("(^|\n)plug:([^\\s]+)\n\ta lv2:Parameter ;");
-    const std::regex minimum ("\n\tlv2:minimum ([^\\s;]+)"), maximum ("\n\tlv2:maximum ([^\\s;]+)");
-    const std::regex point ("\n\t\trdfs:label \"([^\"]*)\" ;\n\t\trdf:value ([^\\s;]+) ;");
+    const std::regex portStart ("\t\ta lv2:InputPort , lv2:ControlPort ;\n");
+    const std::regex symbol ("\n\t\tlv2:symbol \"([^\"]+)\" ;"), index ("\n\t\tlv2:index ([0-9]+) ;");
+    const std::regex number ("\n\t\tlv2:(default|minimum|maximum) ([^\\s;]+) ;");
+    const std::regex point ("\\[ rdfs:label \"([^\"]*)\" ; rdf:value ([^\\s;]+) \\]");
 
-    for (std::sregex_iterator it (ttl.begin(), ttl.end(), statementStart), last; it != last; ++it)
+    for (std::sregex_iterator it (ttl.begin(), ttl.end(), portStart), last; it != last; ++it)
     {
         const auto start = (size_t) it->position (0);
-        const auto end = ttl.find (" .\n", start);
-        const auto statement = ttl.substr (start, end == std::string::npos ? std::string::npos : end - start);
+        const auto end = ttl.find ("\n\t]", start);
+        const auto port = ttl.substr (start, end == std::string::npos ? std::string::npos : end - start);
 
         Declared d;
         std::smatch m;
-        if (std::regex_search (statement, m, minimum))
+        if (!std::regex_search (port, m, symbol) || frameworkPorts.contains (m[1].str()))
+            continue;
+        const juce::String name (m[1].str());
+        if (std::regex_search (port, m, index))
+            d.index = std::stoi (m[1]);
+
+        int found = 0;
+        for (std::sregex_iterator n (port.begin(), port.end(), number), none; n != none; ++n)
         {
-            d.minimum = std::stod (m[1]);
-            if (std::regex_search (statement, m, maximum))
-            {
-                d.maximum = std::stod (m[1]);
-                d.hasRange = true;
-            }
+            const auto key = (*n)[1].str(), text = (*n)[2].str();
+            (key == "default" ? d.defaultValue : key == "minimum" ? d.minimum : d.maximum) = std::stod (text);
+            d.floatsOnly = d.floatsOnly && text.find ('.') != std::string::npos;
+            ++found;
         }
-        d.isEnumeration = statement.find ("lv2:enumeration") != std::string::npos;
-        for (std::sregex_iterator p (statement.begin(), statement.end(), point), none; p != none; ++p)
+        d.hasRange = found == 3;
+        d.isEnumeration = port.find ("lv2:enumeration") != std::string::npos;
+        d.isToggled = port.find ("lv2:toggled") != std::string::npos;
+        for (std::sregex_iterator p (port.begin(), port.end(), point), none; p != none; ++p)
             d.points.push_back ({ juce::String::fromUTF8 ((*p)[1].str().c_str()), std::stod ((*p)[2]) });
 
-        result[juce::String ((*it)[2].str())] = d;
+        result[name] = d;
     }
     return result;
 }
@@ -92,17 +108,27 @@ std::map<juce::String, Declared> readParameters (const std::string& ttl)
 void checkParameter (const juce::RangedAudioParameter& param, const Declared& d)
 {
     const auto& id = param.paramID;
-    check (d.hasRange, id + ": no range declared");
+    check (d.hasRange, id + ": no default and range declared");
+    check (d.floatsOnly, id + ": default and range not written as floats");
+    const auto& range = param.getNormalisableRange();
+    check (std::abs (d.minimum - range.start) <= valueTolerance * (range.end - range.start)
+               && std::abs (d.maximum - range.end) <= valueTolerance * (range.end - range.start),
+           id + ": range " + juce::String (d.minimum) + " .. " + juce::String (d.maximum));
+    check (std::abs (d.defaultValue - param.convertFrom0to1 (param.getDefaultValue()))
+               <= valueTolerance * (range.end - range.start),
+           id + ": default " + juce::String (d.defaultValue));
 
     const int steps = param.getNumSteps();
     const bool listed = param.isDiscrete() && steps >= 2 && steps < scalePointStepLimit;
     if (!listed)
     {
-        check (d.points.empty() && !d.isEnumeration, id + ": a continuous parameter with scale points");
+        check (d.points.empty() && !d.isEnumeration && !d.isToggled,
+               id + ": a continuous parameter with scale points");
         return;
     }
 
-    check (d.isEnumeration, id + ": not declared as an enumeration");
+    check (param.isBoolean() ? d.isToggled : d.isEnumeration,
+           id + ": not declared as " + (param.isBoolean() ? "a toggle" : "an enumeration"));
     if (!check ((int) d.points.size() == steps, id + ": " + juce::String ((int) d.points.size()) +
                                                     " scale points for " + juce::String (steps) + " steps"))
         return;
@@ -152,9 +178,15 @@ int main (int argc, char** argv)
         std::cerr << "FAIL: no file " << file.getFullPathName() << "\n";
         return 1;
     }
-    const auto declared = readParameters (file.loadFileAsString().toStdString());
+    const auto text = file.loadFileAsString().toStdString();
+    const auto declared = readControlPorts (text);
+    check (text.find ("patch:writable") == std::string::npos && text.find ("a lv2:Parameter") == std::string::npos,
+           "parameters are still declared as patch properties");
 
     std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+    // The framework's ports: the audio channels, then atom in and out, latency, free-wheeling, enabled.
+    const int firstParameterPort =
+        processor->getTotalNumInputChannels() + processor->getTotalNumOutputChannels() + 5;
     int enumerations = 0;
     for (auto* p : processor->getParameters())
     {
@@ -163,17 +195,20 @@ int main (int argc, char** argv)
             continue;
 
         const auto found = declared.find (ranged->paramID);
-        if (!check (found != declared.end(), ranged->paramID + ": not in the document"))
+        if (!check (found != declared.end(), ranged->paramID + ": no control port"))
             continue;
 
+        check (found->second.index == firstParameterPort + p->getParameterIndex(),
+               ranged->paramID + ": port index " + juce::String (found->second.index) + ", host order gives "
+                   + juce::String (firstParameterPort + p->getParameterIndex()));
         checkParameter (*ranged, found->second);
-        enumerations += found->second.isEnumeration ? 1 : 0;
+        enumerations += found->second.points.empty() ? 0 : 1;
     }
     check ((int) declared.size() == processor->getParameters().size(),
-           juce::String ((int) declared.size()) + " parameters in the document, " +
-               juce::String (processor->getParameters().size()) + " in the plug-in");
+           juce::String ((int) declared.size()) + " parameter ports in the document, "
+               + juce::String (processor->getParameters().size()) + " parameters in the plug-in");
 
-    std::cout << processor->getName() << ": " << declared.size() << " parameters, " << enumerations
+    std::cout << processor->getName() << ": " << declared.size() << " parameter ports, " << enumerations
               << " with labels; " << (failures == 0 ? "all checks passed" : "some checks failed") << "\n";
     return failures == 0 ? 0 : 1;
 }

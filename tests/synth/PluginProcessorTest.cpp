@@ -54,7 +54,7 @@ TEST (TestSynthAudioProcessor, FixedAnswersAndBusLayouts)
     EXPECT_EQ (processor.getName(), "Vireo");
     EXPECT_TRUE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
-    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getNumPrograms(), FactoryPrograms::count());
     EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
     EXPECT_EQ (processor.getBus (true, 0)->getName(), "Sidechain");
     EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
