@@ -2,7 +2,7 @@
 
 #include "fxstrip/Vireo_FXStrip_PluginProcessor.h"
 
-#include <initializer_list>
+#include <vector>
 
 namespace FXStripPrograms
 {
@@ -17,7 +17,7 @@ struct Setting
 struct Program
 {
     const char* name;
-    std::initializer_list<Setting> settings; // parameters not named here take their defaults
+    std::vector<Setting> settings; // parameters not named here take their defaults
 };
 
 const std::vector<Program>& programs()
