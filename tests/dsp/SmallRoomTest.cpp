@@ -108,4 +108,42 @@ TEST (SmallRoomTest, ResetEmptiesTheRoom)
     for (size_t i = 1; i < click.size(); ++i)
         ASSERT_EQ (click[i], 0.0f) << i;
 }
+// A host may prepare the room again at another rate after it has played (a project moved from 96 kHz
+// to 44.1 kHz, a validator walking through rates). Every line then has another length: the room must
+// start over exactly like a room prepared at the new rate for the first time, never reading or writing
+// at the old lines' positions.
+TEST (SmallRoomTest, PreparedAgainAtAnyRateItPlaysLikeANewRoom)
+{
+    const std::pair<double, double> rates[] = {
+        { 96000.0, 44100.0 }, { 192000.0, 22050.0 }, { 44100.0, 96000.0 }, { 48000.0, 48000.0 }
+    };
+    const auto played = testhelpers::makeNoise (40000, 0.9f, 21);
+    const auto left = testhelpers::makeNoise (20000, 0.9f, 22);
+    const auto right = testhelpers::makeNoise (20000, 0.9f, 23);
+
+    for (const auto& [before, after] : rates)
+    {
+        SCOPED_TRACE (::testing::Message() << before << " Hz, then " << after << " Hz");
+        SmallRoom reused (SmallRoom::Settings{});
+        reused.prepare (before);
+        // Uneven blocks leave every line's position somewhere along its whole length.
+        auto warmUp = played;
+        for (size_t start = 0; start < warmUp.size(); start += 997)
+            reused.processMono (warmUp.data() + start, (int) std::min ((size_t) 997, warmUp.size() - start));
+        reused.prepare (after);
+
+        SmallRoom fresh (SmallRoom::Settings{});
+        fresh.prepare (after);
+
+        auto gotL = left, gotR = right, expectedL = left, expectedR = right;
+        for (size_t start = 0; start < left.size(); start += 32)
+        {
+            const int n = (int) std::min ((size_t) 32, left.size() - start);
+            reused.processStereo (gotL.data() + start, gotR.data() + start, n);
+            fresh.processStereo (expectedL.data() + start, expectedR.data() + start, n);
+        }
+        ASSERT_EQ (gotL, expectedL);
+        ASSERT_EQ (gotR, expectedR);
+    }
+}
 } // namespace

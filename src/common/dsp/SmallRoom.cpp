@@ -73,6 +73,16 @@ void SmallRoom::prepare (double sampleRate)
         }
     }
 
+    // The lines have new lengths: each starts over at its beginning (a position kept from a longer
+    // line would lie past the end of the new one).
+    for (auto& channel : channels)
+    {
+        for (auto& line : channel.combs)
+            line.position = 0;
+        for (auto& line : channel.allPasses)
+            line.position = 0;
+    }
+
     reset();
 }
 

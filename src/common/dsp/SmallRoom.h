@@ -24,7 +24,8 @@ public:
 
     explicit SmallRoom (const Settings& settings);
 
-    // Sizes the delays for sampleRate (Hz) and clears them. Allocates: message thread only.
+    // Sizes the delays for sampleRate (Hz), clears them and starts every line over at its beginning
+    // (any rate, any number of times). Allocates: message thread only.
     void prepare (double sampleRate);
 
     // Clears every delay.
