@@ -12,6 +12,7 @@ VireoFXStripAudioProcessorEditor::VireoFXStripAudioProcessorEditor (VireoFXStrip
     , processor (p)
     , panel (p)
     , editorSize (&p.editorSize)
+    , sizeKeeper (*this, [this] { return sizeForScale (*editorSize); })
 {
     setWantsKeyboardFocus (false);
     addAndMakeVisible (panel);
@@ -41,6 +42,8 @@ juce::Point<int> VireoFXStripAudioProcessorEditor::sizeForScale (float scale)
 
 void VireoFXStripAudioProcessorEditor::resized()
 {
+    if (!sizeKeeper.accept())
+        return; // a host's size below the limits is not the player's size
     const float w = static_cast<float> (getWidth()), h = static_cast<float> (getHeight());
     const float dw = static_cast<float> (L::designWidth), dh = static_cast<float> (L::designHeight);
     panel.setTransform (juce::AffineTransform::scale (w / dw, h / dh));

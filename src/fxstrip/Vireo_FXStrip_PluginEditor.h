@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ui/EditorSizeKeeper.h"
 #include "fxstrip/FXStripTopLevelComponent.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -29,6 +30,7 @@ public:
 
 private:
     float* editorSize; // the processor's; written on every resize
+    EditorSizeKeeper sizeKeeper;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VireoFXStripAudioProcessorEditor)
 };
