@@ -365,6 +365,12 @@ int idleUi (LV2UI_Handle handle)
     return result;
 }
 
+int resizeUi (LV2UI_Feature_Handle handle, int width, int height)
+{
+    const auto* resize = frameworkUiInterface<LV2UI_Resize> (LV2_UI__resize);
+    return resize != nullptr ? resize->ui_resize (static_cast<UiLayer*> (handle)->inner, width, height) : 1;
+}
+
 uint32_t getUiOptions (LV2_Handle handle, LV2_Options_Option* options)
 {
     const auto* o = frameworkUiInterface<LV2_Options_Interface> (LV2_OPTIONS__interface);
@@ -382,15 +388,15 @@ uint32_t setUiOptions (LV2_Handle handle, const LV2_Options_Option* options)
 const void* uiExtensionData (const char* uri)
 {
     static const LV2UI_Idle_Interface idle{ idleUi };
+    static const LV2UI_Resize resize{ nullptr, resizeUi };
     static const LV2_Options_Interface options{ getUiOptions, setUiOptions };
 
     if (std::strcmp (uri, LV2_UI__idleInterface) == 0)
         return &idle;
-    // The host does not size the window through the deprecated ui:resize interface: the window keeps
-    // its own size, which the user changes with its corner (the window then asks the host to follow
-    // through the ui:resize feature, where the host offers it).
+    // The host sizes the window through ui:resize: the framework's window does not follow its parent
+    // window by itself (lv2lint calls the interface deprecated; see tests/validators/run-validator.sh).
     if (std::strcmp (uri, LV2_UI__resize) == 0)
-        return nullptr;
+        return &resize;
     if (std::strcmp (uri, LV2_OPTIONS__interface) == 0)
         return &options;
     // Anything else carries no handle of ours (or is unknown): the framework's answer stands.

@@ -169,7 +169,7 @@ TEST (Lv2BundleRewrite, WindowDeclaresOnlyWhatTheUiSpecificationAllows)
         "\topts:supportedOption\n\t\tui:scaleFactor ,\n\t\tparam:sampleRate .\n";
     const std::string expected =
         "<https://example.invalid/plugin:UI>\n"
-        "\tlv2:extensionData\n\t\tui:idleInterface ,\n\t\topts:interface ;\n\n"
+        "\tlv2:extensionData\n\t\tui:idleInterface ,\n\t\topts:interface ,\n\t\tui:resize ;\n\n"
         "\tlv2:requiredFeature\n\t\tui:idleInterface ,\n\t\turid:map ,\n\t\tui:parent ,\n"
         "\t\t<http://lv2plug.in/ns/ext/instance-access> ;\n\n"
         "\tlv2:optionalFeature\n\t\topts:options ;\n\n"
@@ -198,7 +198,8 @@ TEST (Lv2BundleRewrite, ManifestDefinesTheProgramKeyOnce)
 TEST (Lv2BundleRewrite, NumbersAreWrittenAsFloats)
 {
     const std::vector<std::pair<double, std::string>> cases{
-        { 0.0, "0.0" }, { 18000.0, "18000.0" }, { -192.0, "-192.0" }, { 0.26, "0.26" }, { 0.05, "0.05" },
+        { 0.0, "0.0" },   { 18000.0, "18000.0" }, { -192.0, "-192.0" },
+        { 0.26, "0.26" }, { 0.05, "0.05" },       { 1.0e-5, "0.00001" },
     };
     for (const auto& [value, text] : cases)
         EXPECT_EQ (Lv2BundleRewrite::floatLiteral (value), text) << value;

@@ -239,6 +239,15 @@ std::string replaceAll (std::string text, const std::string& from, const std::st
 std::string floatLiteral (double value)
 {
     auto text = Lv2ScalePoints::formatNumber (value);
+    if (text.find_first_of ("eE") != std::string::npos)
+    {
+        // Small and large numbers in plain decimals ("0.00001", not "1e-05").
+        char buffer[64];
+        std::snprintf (buffer, sizeof (buffer), "%.15f", value);
+        text = buffer;
+        while (text.size() > 2 && text.back() == '0' && text[text.size() - 2] != '.')
+            text.pop_back();
+    }
     if (text.find_first_of (".eEn") == std::string::npos)
         text += ".0";
     return text;
@@ -326,7 +335,7 @@ Result ui (const std::string& uiDocument)
 {
     if (uiDocument.find ("\tlv2:extensionData\n") == std::string::npos)
         return fail ("no extension data in the UI description");
-    auto text = filterList (uiDocument, "lv2:extensionData", { "ui:noUserResize", "ui:resize" });
+    auto text = filterList (uiDocument, "lv2:extensionData", { "ui:noUserResize" });
     text = filterList (text, "lv2:optionalFeature", { "ui:resize", "opts:interface" });
     return done (text);
 }

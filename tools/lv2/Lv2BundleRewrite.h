@@ -33,15 +33,16 @@ Result pluginDescription (const std::string& dsp, const std::string& pluginClass
 // input. A document without audio inputs is refused.
 Result sideChainInput (const std::string& dsp);
 
-// ui.ttl: the window's features and interfaces as the UI specification files them. ui:resize
-// (deprecated) and ui:noUserResize (a feature, and untrue: the windows resize) leave the extension
-// data, opts:interface (extension data, not a feature) leaves the optional features.
+// ui.ttl: the window's features and interfaces as the UI specification files them. ui:noUserResize
+// (a feature, and untrue: the windows resize) leaves the extension data; ui:resize (a deprecated
+// feature: hosts offer it anyway) and opts:interface (extension data, not a feature) leave the
+// optional features. The ui:resize interface stays: hosts size the framework's window through it.
 Result ui (const std::string& uiDocument);
 
 // manifest.ttl: defines the state key of the framework's program presets (the program's number),
 // which no vocabulary defines, so that validators can read the presets.
 Result manifest (const std::string& manifestDocument, const std::string& pluginUri);
 
-// A number as a float literal ("18000.0", "0.25", "-192.0").
+// A number as a float literal in plain decimals ("18000.0", "0.25", "-192.0", "0.00001").
 std::string floatLiteral (double value);
 } // namespace Lv2BundleRewrite
