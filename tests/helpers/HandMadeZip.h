@@ -27,6 +27,11 @@ public:
                              symbolicLink, declaredSize });
     }
 
+    void addBytes (const juce::String& name, const juce::MemoryBlock& data)
+    {
+        entries.push_back ({ name, data, false, -1 });
+    }
+
     juce::MemoryBlock build() const
     {
         juce::MemoryOutputStream out;

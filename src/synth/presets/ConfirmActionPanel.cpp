@@ -107,9 +107,20 @@ void ConfirmActionPanel::paint (juce::Graphics& g)
     if (failureText.isNotEmpty())
     {
         g.setColour (PresetBrowserLook::failure);
-        g.drawFittedText (failureText, band.reduced (20, 12).removeFromBottom (34),
-                          juce::Justification::centred, 1);
+        if (textField.isVisible())
+            g.drawFittedText (failureText, band.reduced (20, 12).removeFromBottom (34),
+                              juce::Justification::centred, 1);
+        else // without a text field a longer report (an import's) has three lines left of the buttons
+            g.drawFittedText (failureText, failureArea(), juce::Justification::centred, 3);
     }
+}
+
+juce::Rectangle<int> ConfirmActionPanel::failureArea() const
+{
+    auto area = bandBounds().reduced (20, 12).withTrimmedTop (74); // below the title and message
+    if (confirmButton.isVisible())
+        area.setRight (confirmButton.getX() - 20);
+    return area;
 }
 
 void ConfirmActionPanel::resized()

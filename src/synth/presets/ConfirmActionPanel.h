@@ -44,6 +44,7 @@ public:
 
 private:
     juce::Rectangle<int> bandBounds() const;
+    juce::Rectangle<int> failureArea() const;
 
     juce::String title, message, failureText;
     juce::Component* content = nullptr;

@@ -37,6 +37,10 @@ juce::File DataFolders::getCustomTagsFolder() const
 {
     return settingsFolder.getChildFile ("custom_tags");
 }
+juce::File DataFolders::getTagsFolder() const
+{
+    return settingsFolder.getChildFile ("tags");
+}
 juce::File DataFolders::getCustomImagesFolder() const
 {
     return settingsFolder.getChildFile ("custom");
@@ -75,8 +79,23 @@ juce::File DataFolders::getPackFolder (const juce::String& packName) const
 //==================================================================================================
 juce::File DataFolders::getTagFile (const juce::File& preset) const
 {
+    if (preset.isAChildOf (presetRoot))
+        return getTagsFolder().getChildFile (preset.getRelativePathFrom (presetRoot));
+    return getTagsFolder()
+        .getChildFile (".other")
+        .getChildFile (preset.getParentDirectory().getFileName())
+        .getChildFile (preset.getFileName());
+}
+
+juce::File DataFolders::getLegacyTagFile (const juce::File& preset) const
+{
     return getCustomTagsFolder().getChildFile (preset.getParentDirectory().getFileName() + " " +
                                                preset.getFileName());
+}
+
+bool DataFolders::isTagLetter (const juce::String& letter)
+{
+    return letter == "g" || letter == "w" || letter == "y" || letter == "o" || letter == "r";
 }
 
 juce::String DataFolders::readTag (const juce::File& preset) const
@@ -113,13 +132,26 @@ bool DataFolders::writeTag (const juce::File& preset, const juce::String& letter
     return AtomicFileWriter::replaceWithText (tagFile, letter);
 }
 
+juce::String DataFolders::readLegacyTag (const juce::String& packName,
+                                         const juce::String& presetFileName) const
+{
+    const auto letter = readSmallFile (getCustomTagsFolder().getChildFile (packName + " " + presetFileName));
+    return isTagLetter (letter) ? letter : juce::String();
+}
+
+juce::String DataFolders::tagForUntagged (const juce::File& preset) const
+{
+    const auto legacy = readLegacyTag (preset.getParentDirectory().getFileName(), preset.getFileName());
+    return legacy.isNotEmpty() ? legacy : juce::String (defaultTag);
+}
+
 bool DataFolders::ensureTag (const juce::File& preset) const
 {
     if (!preset.existsAsFile())
         return false;
     if (getTagFile (preset).existsAsFile())
         return true;
-    return writeTag (preset, defaultTag);
+    return writeTag (preset, tagForUntagged (preset));
 }
 
 //==================================================================================================

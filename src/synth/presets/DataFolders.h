@@ -20,7 +20,8 @@ public:
 
     const juce::File& getPresetRoot() const noexcept { return presetRoot; }
     const juce::File& getSettingsFolder() const noexcept { return settingsFolder; }
-    juce::File getCustomTagsFolder() const;    // settings / "custom_tags"
+    juce::File getCustomTagsFolder() const;    // settings / "custom_tags" (tags of earlier versions)
+    juce::File getTagsFolder() const;          // settings / "tags"
     juce::File getCustomImagesFolder() const;  // settings / "custom"
     juce::File getGenericImagesFolder() const; // settings / "generic"
     juce::File getThumbnailsFolder() const;    // settings / "thumbnails"
@@ -31,11 +32,25 @@ public:
     juce::File getPackFolder (const juce::String& packName) const; // preset root / pack name
 
     //==============================================================================================
-    // Colour tags: one letter per preset ("g", "w", "y", "o" or "r"), in a file named after the
-    // pack folder and the preset file joined by one space.
+    // Colour tags: one letter per preset ("g", "w", "y", "o" or "r") in a file of its own under
+    // settings / "tags", at the preset's path inside the preset root: tags / pack / preset file
+    // (tags / pack / sub-folder / preset file deeper down). Folder and file names hold no "/", so
+    // no two presets share a tag file. Presets outside the preset root (the init preset) have theirs
+    // under tags / ".other" / (their folder's name), which no pack can be called.
+    //
+    // Earlier versions kept a tag in settings / "custom_tags" / (pack folder name, one space,
+    // preset file name), where pack "Tag" with preset "X Y" and pack "Tag X" with preset "Y" met in
+    // one file. Those files are only read, when a preset is given its tag (ensureTag): a preset
+    // without a tag of its own takes the letter its old file holds, once, and keeps it from then on.
 
-    // settings / "custom_tags" / (pack folder name + " " + preset file name).
     juce::File getTagFile (const juce::File& preset) const;
+    // settings / "custom_tags" / (pack folder name + " " + preset file name): the old layout.
+    juce::File getLegacyTagFile (const juce::File& preset) const;
+    // The letter of the old-layout tag file of pack name + " " + preset file name, or an empty
+    // string when there is none or it holds something else.
+    juce::String readLegacyTag (const juce::String& packName, const juce::String& presetFileName) const;
+    // True for the five letters a tag can hold.
+    static bool isTagLetter (const juce::String& letter);
     // The stored letter, or an empty string when the preset or its tag file is missing.
     juce::String readTag (const juce::File& preset) const;
     // The colour a preset row shows: yellow, orange and red for "y", "o", "r", grey otherwise.
@@ -44,8 +59,11 @@ public:
     // Stores the letter for an existing preset file, creating the tag file and its folder. Returns
     // false when the preset does not exist or the write failed.
     bool writeTag (const juce::File& preset, const juce::String& letter) const;
-    // Gives a preset without a tag file the grey tag "g"; an existing tag is left alone.
+    // Gives a preset without a tag file the letter of its old-layout file when that holds one of
+    // the five letters, else the grey tag "g"; an existing tag is left alone.
     bool ensureTag (const juce::File& preset) const;
+    // The letter ensureTag gives a preset without a tag file.
+    juce::String tagForUntagged (const juce::File& preset) const;
 
     static constexpr const char* defaultTag = "g";
 

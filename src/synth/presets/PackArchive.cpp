@@ -1,6 +1,7 @@
 #include "synth/presets/PackArchive.h"
 
 #include "common/AtomicFileWriter.h"
+#include "synth/presets/PackImageFile.h"
 #include "synth/presets/PackManager.h"
 #include "synth/presets/PackNames.h"
 #include "synth/presets/PresetLibrary.h"
@@ -18,6 +19,19 @@ juce::Result fail (const juce::String& message)
 bool isImageExtension (const juce::String& lowerCaseExtension)
 {
     return lowerCaseExtension == ".png" || lowerCaseExtension == ".jpg" || lowerCaseExtension == ".jpeg";
+}
+
+// Why an entry name that PackNames::isPlainName refuses is left out.
+juce::String whyNotPlain (const juce::String& name)
+{
+    if (name.contains ("..") || name.startsWithChar ('/') || name.startsWithChar ('\\') ||
+        juce::File::isAbsolutePath (name))
+        return "outside the pack folder";
+    if (name.containsAnyOf ("/\\"))
+        return "in a sub-folder";
+    if (name.startsWithChar ('.'))
+        return "a hidden file";
+    return "not a usable file name";
 }
 
 // Reads exactly `size` bytes of an entry; false when the entry cannot be opened or is cut short.
@@ -88,9 +102,12 @@ juce::Result PackArchive::exportPack (const juce::File& pack, const juce::File& 
 }
 
 //==================================================================================================
-juce::Result PackArchive::importArchive (const juce::File& archive, juce::File* imported) const
+juce::Result PackArchive::importArchive (const juce::File& archive, juce::File* imported,
+                                         juce::StringArray* leftOut) const
 {
     const auto archiveName = archive.getFileName();
+    if (leftOut != nullptr)
+        leftOut->clear();
     if (!archive.existsAsFile())
         return fail (archiveName + " is not a file");
 
@@ -116,27 +133,57 @@ juce::Result PackArchive::importArchive (const juce::File& archive, juce::File* 
                          " MB");
     }
 
-    // Everything is read and checked before anything is written.
+    // Everything is read and checked before anything is written. What is left out is said.
     std::map<juce::String, juce::MemoryBlock> presets;
     juce::String imageExtension;
     juce::MemoryBlock image;
+    juce::StringArray dropped;
+    const auto leaveOut = [&dropped] (const juce::String& entryName, const juce::String& why)
+    { dropped.add ((entryName.isEmpty() ? juce::String ("(no name)") : entryName) + " (" + why + ")"); };
     for (int i = 0; i < numEntries; ++i)
     {
         const auto& entry = *zip.getEntry (i);
-        if (entry.isSymbolicLink || !PackNames::isPlainName (entry.filename))
-            continue; // folders, entries in sub-folders, climbing names and links are never written
+        if (entry.isSymbolicLink)
+        {
+            leaveOut (entry.filename, "a link");
+            continue;
+        }
+        if (entry.filename.endsWithChar ('/') || entry.filename.endsWithChar ('\\'))
+        {
+            leaveOut (entry.filename, "a folder");
+            continue;
+        }
+        if (!PackNames::isPlainName (entry.filename))
+        {
+            // Entries in sub-folders, climbing names and absolute names are never written.
+            leaveOut (entry.filename, whyNotPlain (entry.filename));
+            continue;
+        }
 
         const auto fileExtension =
             juce::File::createFileWithoutCheckingPath (entry.filename).getFileExtension();
         const auto lower = fileExtension.toLowerCase();
         const bool isPreset = fileExtension == PresetLibrary::presetExtension;
-        const bool isImage = isImageExtension (lower) && imageExtension.isEmpty();
+        const bool isImage = isImageExtension (lower);
         if (!isPreset && !isImage)
+        {
+            leaveOut (entry.filename, "not a preset or image");
             continue;
+        }
+        if (isImage && imageExtension.isNotEmpty())
+        {
+            leaveOut (entry.filename, "a pack has one image");
+            continue;
+        }
 
         const auto limit = isPreset ? PresetReader::maxFileBytes : PackManager::maxImageBytes;
         if (entry.uncompressedSize > limit)
-            return fail (archiveName + ": " + entry.filename + " is too large");
+        {
+            if (isPreset)
+                return fail (archiveName + ": " + entry.filename + " is too large");
+            leaveOut (entry.filename, "too big");
+            continue;
+        }
 
         juce::MemoryBlock bytes;
         if (!readEntry (zip, i, entry.uncompressedSize, bytes))
@@ -146,6 +193,15 @@ juce::Result PackArchive::importArchive (const juce::File& archive, juce::File* 
         {
             if (PresetReader::parseEntries (bytes.toString()).has_value())
                 presets[entry.filename] = std::move (bytes);
+            else
+                leaveOut (entry.filename, "not a readable preset");
+        }
+        else if (const auto problem = PackImageFile::problemWith (bytes, entry.filename);
+                 problem.isNotEmpty())
+        {
+            // Never stored: a damaged image would be drawn at every start.
+            auto why = problem.fromFirstOccurrenceOf (entry.filename + " ", false, false);
+            leaveOut (entry.filename, why.startsWith ("is ") ? why.substring (3) : why);
         }
         else
         {
@@ -153,6 +209,8 @@ juce::Result PackArchive::importArchive (const juce::File& archive, juce::File* 
             image = std::move (bytes);
         }
     }
+    if (leftOut != nullptr)
+        *leftOut = dropped;
 
     if (presets.empty())
         return fail (archiveName + " holds no preset");

@@ -30,10 +30,13 @@ public:
                              juce::File* written = nullptr) const;
 
     // Creates the pack preset root / (archive name without extension) from the archive: its presets
-    // (with grey tags) and its first image, stored as the new pack's custom image. Refused when the
-    // name is not a valid new pack name (see PackNames), when the archive cannot be read, is too
-    // large or holds no preset.
-    juce::Result importArchive (const juce::File& archive, juce::File* imported = nullptr) const;
+    // (with grey tags) and its first valid image (see PackImageFile), stored as the new pack's custom
+    // image. Refused when the name is not a valid new pack name (see PackNames), when the archive
+    // cannot be read, is too large or holds no preset. Entries that are not taken (links, folders,
+    // names outside the pack folder, other files, unreadable presets, damaged or extra images) go to
+    // leftOut, one "name (reason)" each, in archive order.
+    juce::Result importArchive (const juce::File& archive, juce::File* imported = nullptr,
+                                juce::StringArray* leftOut = nullptr) const;
 
 private:
     DataFolders folders;

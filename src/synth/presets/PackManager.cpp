@@ -1,6 +1,7 @@
 #include "synth/presets/PackManager.h"
 
 #include "common/AtomicFileWriter.h"
+#include "synth/presets/PackImageFile.h"
 #include "synth/presets/PackNames.h"
 #include "synth/presets/PresetLibrary.h"
 
@@ -113,12 +114,32 @@ void PackManager::moveSettingsFiles (const juce::String& oldName, const juce::Fi
         }
     }
 
-    const auto tags = folders.getCustomTagsFolder();
+    // The pack's tags are the folder tags / pack name; they move with it, over whatever tags a
+    // deleted pack of the new name left behind.
+    const auto oldTags = folders.getTagsFolder().getChildFile (oldName);
+    const auto newTags = folders.getTagsFolder().getChildFile (newName);
+    if (oldTags.isDirectory() && !oldTags.isSymbolicLink())
+    {
+        if (newTags.exists() || !oldTags.moveFileTo (newTags))
+        {
+            for (const auto& tag :
+                 oldTags.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
+            {
+                const auto target = newTags.getChildFile (tag.getRelativePathFrom (oldTags));
+                if (target.getParentDirectory().createDirectory())
+                    tag.moveFileTo (target);
+            }
+            oldTags.deleteRecursively();
+        }
+    }
+
+    // Presets not given a tag since the old layout (see DataFolders) take their old letter under
+    // the old pack name.
     for (const auto& preset : PresetLibrary::findPresetsIn (renamedPack))
     {
-        const auto oldTag = tags.getChildFile (oldName + " " + preset.getFileName());
-        if (oldTag.existsAsFile())
-            oldTag.moveFileTo (folders.getTagFile (preset));
+        const auto letter = folders.readLegacyTag (oldName, preset.getFileName());
+        if (letter.isNotEmpty() && !folders.getTagFile (preset).existsAsFile())
+            folders.writeTag (preset, letter);
     }
 }
 
@@ -180,22 +201,20 @@ juce::Result PackManager::deletePack (const juce::File& pack) const
 //==================================================================================================
 juce::Result PackManager::checkImage (const juce::File& image)
 {
+    juce::MemoryBlock bytes;
+    return readImage (image, bytes);
+}
+
+juce::Result PackManager::readImage (const juce::File& image, juce::MemoryBlock& bytes)
+{
     if (!image.existsAsFile())
         return fail (image.getFileName() + " is not a file");
-
-    const auto extension = image.getFileExtension().toLowerCase();
-    if (extension != ".png" && extension != ".jpg" && extension != ".jpeg")
+    if (PackImageFile::formatForExtension (image.getFileExtension()) == PackImageFile::Format::unknown)
         return fail (image.getFileName() + " is not a png or jpeg image");
-    if (image.getSize() > maxImageBytes)
-        return fail (image.getFileName() + " is too big...");
-
-    juce::FileInputStream in (image);
-    if (!in.openedOk())
-        return fail (image.getFileName() + " cannot be read");
-    auto* format = juce::ImageFileFormat::findImageFormatForStream (in);
-    if (format == nullptr ||
-        !format->getFormatName().containsIgnoreCase (extension == ".png" ? "png" : "jpeg"))
-        return fail (image.getFileName() + " is not a png or jpeg image");
+    if (auto read = PackImageFile::read (image, bytes); read.failed())
+        return read;
+    if (auto problem = PackImageFile::problemWith (bytes, image.getFileName()); problem.isNotEmpty())
+        return fail (problem);
     return juce::Result::ok();
 }
 
@@ -203,12 +222,11 @@ juce::Result PackManager::setPackImage (const juce::File& pack, const juce::File
 {
     if (auto checked = checkPack (pack); checked.failed())
         return checked;
-    if (auto checked = checkImage (image); checked.failed())
-        return checked;
 
+    // The bytes checked are the bytes stored: the file cannot change in between.
     juce::MemoryBlock bytes;
-    if (!image.loadFileAsData (bytes) || (juce::int64) bytes.getSize() != image.getSize())
-        return fail (image.getFileName() + " cannot be read");
+    if (auto checked = readImage (image, bytes); checked.failed())
+        return checked;
 
     const auto custom = folders.getCustomImagesFolder();
     if (!custom.createDirectory())

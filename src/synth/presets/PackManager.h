@@ -1,6 +1,7 @@
 #pragma once
 
 #include "synth/presets/DataFolders.h"
+#include "synth/presets/PackImageFile.h"
 
 #include <juce_core/juce_core.h>
 
@@ -16,7 +17,7 @@ class PackManager
 public:
     explicit PackManager (DataFolders folders = {});
 
-    static constexpr juce::int64 maxImageBytes = 10'000'000; // larger images are refused
+    static constexpr juce::int64 maxImageBytes = PackImageFile::maxFileBytes; // larger images are refused
 
     // The extensions of pack images, in the order they are looked up.
     static const juce::StringArray& imageExtensions();
@@ -34,9 +35,12 @@ public:
     // Deletes the pack folder and its thumbnail (the files named exactly after the pack).
     juce::Result deletePack (const juce::File& pack) const;
 
-    // Whether the file can become a pack image: an existing PNG or JPEG file (by extension and by
-    // content) of at most maxImageBytes. The message names the file.
+    // Whether the file can become a pack image: an existing PNG or JPEG file of at most
+    // maxImageBytes whose content is of the format its extension names, passes the checks of
+    // PackImageFile and decodes. The message names the file and what is wrong with it.
     static juce::Result checkImage (const juce::File& image);
+    // checkImage, keeping the bytes that were checked.
+    static juce::Result readImage (const juce::File& image, juce::MemoryBlock& bytes);
 
     // Stores a copy of the image as settings / "custom" / (pack name + its extension), replacing
     // the pack's earlier custom image.

@@ -21,11 +21,13 @@ inline const juce::Colour accent{ 0xff65ff82 };        // confirm, shop
 inline const juce::Colour failure{ 0xffff6b6b };       // failure messages (contrast 6:1 on the band)
 inline const juce::Colour barBackground{ 0xbfffffff }; // the preset bar's container
 inline const juce::Colour barText{ 0xff191919 };
+inline const juce::Colour barFailure{ 0xffa8141c }; // failures in the bar (contrast 7.5:1 on white)
 
 constexpr float rowTextHeight = 25.0f;
 constexpr float tileTextHeight = 24.0f;
 constexpr float panelTitleHeight = 30.0f;
 constexpr float panelMessageHeight = 25.0f;
+constexpr float barMessageHeight = 26.0f;
 
 // The program's typeface at a height in design pixels.
 juce::Font font (float height);

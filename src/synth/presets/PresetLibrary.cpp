@@ -136,20 +136,17 @@ bool PresetLibrary::accepts (const juce::File& preset, const Query& query) const
            (!query.hasColourFilter() || keptTag (preset) == query.colour);
 }
 
-juce::String PresetLibrary::tagKey (const juce::File& preset)
-{
-    return preset.getParentDirectory().getFileName() + " " + preset.getFileName();
-}
-
 juce::String PresetLibrary::keptTag (const juce::File& preset) const
 {
-    const auto found = tags.find (tagKey (preset));
-    return found == tags.end() ? juce::String() : found->second;
+    const auto file = folders.getTagFile (preset);
+    const auto& letters = tagFolder (file.getParentDirectory()).letters;
+    const auto found = letters.find (file.getFileName());
+    return found == letters.end() ? juce::String() : found->second;
 }
 
 PresetLibrary::Rows PresetLibrary::listRows (const juce::Array<juce::File>& packs, const Query& query) const
 {
-    refreshTags();
+    startPass();
     Rows rows;
     const auto init = folders.getInitPreset();
     if (init.existsAsFile() && accepts (init, query))
@@ -167,7 +164,7 @@ PresetLibrary::Rows PresetLibrary::listRows (const juce::Array<juce::File>& pack
 
 juce::Array<juce::File> PresetLibrary::findPacksMatching (const Query& query) const
 {
-    refreshTags();
+    startPass();
     juce::Array<juce::File> matching;
     for (const auto& pack : findPacks())
         for (const auto& preset : findPresetsIn (pack))
@@ -196,54 +193,65 @@ juce::String readSmallText (const std::filesystem::path& path)
         return {};
     return juce::String::fromUTF8 (buffer, (int) got);
 }
-} // namespace
 
-std::filesystem::file_time_type PresetLibrary::tagFolderStamp() const
+std::filesystem::file_time_type folderStamp (const juce::File& folder)
 {
     std::error_code error;
     const auto stamp = std::filesystem::last_write_time (
-        std::filesystem::path (folders.getCustomTagsFolder().getFullPathName().toStdString()), error);
+        std::filesystem::path (folder.getFullPathName().toStdString()), error);
     return error ? std::filesystem::file_time_type::min() : stamp;
 }
+} // namespace
 
-void PresetLibrary::refreshTags() const
+PresetLibrary::TagFolder& PresetLibrary::tagFolder (const juce::File& folder) const
 {
-    const auto folder = folders.getCustomTagsFolder();
-    const auto stamp = tagFolderStamp();
-    if (tagsRead && stamp == tagsStamp)
-        return;
+    const auto key = folder.getFullPathName();
+    auto found = tagFolders.find (key);
+    if (found != tagFolders.end() && found->second.pass == pass)
+        return found->second;
 
-    tags.clear();
+    const auto stamp = folderStamp (folder);
+    if (found != tagFolders.end() && found->second.stamp == stamp)
+    {
+        found->second.pass = pass;
+        return found->second;
+    }
+
+    TagFolder read;
+    read.stamp = stamp;
+    read.pass = pass;
     std::error_code error;
-    const std::filesystem::path path (folder.getFullPathName().toStdString());
+    const std::filesystem::path path (key.toStdString());
     for (std::filesystem::directory_iterator it (path, error), end; !error && it != end; it.increment (error))
     {
         std::error_code typeError;
         if (it->is_regular_file (typeError))
-            tags[juce::String (juce::CharPointer_UTF8 (it->path().filename().c_str()))] =
+            read.letters[juce::String (juce::CharPointer_UTF8 (it->path().filename().c_str()))] =
                 readSmallText (it->path());
     }
-    tagsStamp = stamp;
-    tagsRead = true;
+    return tagFolders[key] = std::move (read);
 }
 
 juce::String PresetLibrary::getTag (const juce::File& preset) const
 {
-    refreshTags();
+    startPass();
     return keptTag (preset);
 }
 
 bool PresetLibrary::writeTag (const juce::File& preset, const juce::String& letter) const
 {
-    const bool wasCurrent = tagsRead && tagFolderStamp() == tagsStamp;
+    const auto file = folders.getTagFile (preset);
+    const auto folder = file.getParentDirectory();
+    const auto kept = tagFolders.find (folder.getFullPathName());
+    const bool wasCurrent = kept != tagFolders.end() && folderStamp (folder) == kept->second.stamp;
     if (!folders.writeTag (preset, letter))
         return false;
 
     // Our own write changes the folder's time; the kept tags stay valid with this one updated.
     if (wasCurrent)
     {
-        tagsStamp = tagFolderStamp();
-        tags[tagKey (preset)] = letter;
+        kept->second.stamp = folderStamp (folder);
+        kept->second.letters[file.getFileName()] = letter;
     }
     return true;
 }
@@ -252,7 +260,8 @@ bool PresetLibrary::ensureTag (const juce::File& preset) const
 {
     if (!preset.existsAsFile())
         return false;
-    return getTag (preset).isNotEmpty() || writeTag (preset, DataFolders::defaultTag);
+    return getTag (preset).isNotEmpty() || folders.getTagFile (preset).existsAsFile() ||
+           writeTag (preset, folders.tagForUntagged (preset));
 }
 
 //==================================================================================================
@@ -326,7 +335,7 @@ juce::File PresetLibrary::saveTarget (const juce::File& pack, const juce::String
 
 int PresetLibrary::ensureTags() const
 {
-    refreshTags();
+    startPass();
     int written = 0;
     std::error_code error;
     const std::filesystem::path root (folders.getPresetRoot().getFullPathName().toStdString());
@@ -344,8 +353,8 @@ int PresetLibrary::ensureTags() const
             continue;
 
         const juce::File preset (juce::String (juce::CharPointer_UTF8 (it->path().c_str())));
-        if (tags.count (folders.getTagFile (preset).getFileName()) == 0 &&
-            writeTag (preset, DataFolders::defaultTag))
+        if (keptTag (preset).isEmpty() && !folders.getTagFile (preset).existsAsFile() &&
+            writeTag (preset, folders.tagForUntagged (preset)))
             ++written;
     }
     return written;

@@ -75,14 +75,16 @@ public:
     static bool nameMatches (const juce::File& preset, const juce::String& search);
 
     //==============================================================================================
-    // Colour tags as the lists see them. The tags are read once and kept until the tag folder
-    // changes on disk; tags written through writeTag are seen at once.
+    // Colour tags as the lists see them (stored as DataFolders describes). The tags of one pack are
+    // read once and kept until their folder changes on disk; tags written through writeTag are seen
+    // at once.
 
     // The stored letter of a preset, or an empty string when it has no tag.
     juce::String getTag (const juce::File& preset) const;
     // Stores the letter for an existing preset. Returns false when that failed.
     bool writeTag (const juce::File& preset, const juce::String& letter) const;
-    // Gives an existing preset without a tag the grey tag.
+    // Gives an existing preset without a tag the letter of its old-layout tag file, or grey (see
+    // DataFolders::ensureTag).
     bool ensureTag (const juce::File& preset) const;
 
     //==============================================================================================
@@ -101,8 +103,8 @@ public:
     // ("&" becomes "and", "#", "$" and double quotes dropped). A typed ".tovu" is not doubled.
     static juce::File saveTarget (const juce::File& pack, const juce::String& typedName);
 
-    // Gives every preset under the preset root (sub-folders included) that has no tag file the grey
-    // tag. Returns the number of tags written.
+    // Gives every preset under the preset root (sub-folders included) that has no tag file its tag
+    // as ensureTag does (the old layout's letter, once, or grey). Returns the number of tags written.
     int ensureTags() const;
 
     static bool samePath (const juce::File& a, const juce::File& b);
@@ -111,15 +113,22 @@ public:
 private:
     juce::Array<juce::File> findPackFolders() const;
     bool accepts (const juce::File& preset, const Query& query) const;
-    void refreshTags() const;
-    juce::String keptTag (const juce::File& preset) const; // without refreshing
-    static juce::String tagKey (const juce::File& preset); // the tag file's name
-    std::filesystem::file_time_type tagFolderStamp() const;
+
+    // The letters stored in one folder of tag files, by file name.
+    struct TagFolder
+    {
+        std::map<juce::String, juce::String> letters;
+        std::filesystem::file_time_type stamp; // nanoseconds where the file system has them
+        unsigned pass = 0;                     // the pass that last checked the stamp
+    };
+    // The folder's letters, re-read when its modification time changed since it was last read;
+    // the time is looked at once per pass (one listing, one look-up).
+    TagFolder& tagFolder (const juce::File& folder) const;
+    juce::String keptTag (const juce::File& preset) const;
+    void startPass() const { ++pass; }
 
     DataFolders folders;
 
-    // Tag file name -> stored letter, valid while the tag folder keeps its modification time.
-    mutable std::map<juce::String, juce::String> tags;
-    mutable std::filesystem::file_time_type tagsStamp; // nanoseconds where the file system has them
-    mutable bool tagsRead = false;
+    mutable std::map<juce::String, TagFolder> tagFolders; // by folder path
+    mutable unsigned pass = 0;
 };

@@ -17,6 +17,8 @@ const juce::Rectangle<int> leftBounds{ 648, 8, 28, 28 };
 const juce::Rectangle<int> rightBounds{ 694, 8, 28, 28 };
 const int separators[] = { 50, 636, 685 };
 constexpr int hintIntervalMs = 100;
+constexpr juce::uint32 failureShownMs = 6000; // how long a load failure replaces the name
+const juce::Identifier lastPacksProperty{ "LAST_PACKS" };
 } // namespace
 
 PresetManagerView::PresetManagerView (TestSynthAudioProcessor& p, DataFolders folders)
@@ -34,20 +36,23 @@ PresetManagerView::PresetManagerView (TestSynthAudioProcessor& p, DataFolders fo
     if (stored.getFullPathName().contains ("tovu"))
         currentPreset = stored;
 
-    const auto lastPacks =
-        DataFolders::splitSelectedPacks (processor.apvts.state.getProperty ("LAST_PACKS").toString());
-    if (lastPacks.isEmpty())
+    if (!processor.apvts.state.hasProperty (lastPacksProperty))
     {
-        // Nothing stored yet: start with the current preset's pack open.
+        // Nothing stored yet (a first start): the factory packs, and the current preset's pack.
         juce::Array<juce::File> initial;
+        for (const auto& pack : browser.getPacks())
+            if (browser.library.isFactoryPack (pack))
+                initial.add (pack);
         if (browser.library.isPack (currentPreset.getParentDirectory()))
-            initial.add (currentPreset.getParentDirectory());
+            initial.addIfNotAlreadyThere (currentPreset.getParentDirectory());
         browser.setSelectedPacks (initial);
     }
-    else
-        browser.setSelectedPacks (lastPacks, false);
+    else // a stored selection, even an empty one, stays as the user left it
+        browser.setSelectedPacks (DataFolders::splitSelectedPacks (
+                                      processor.apvts.state.getProperty (lastPacksProperty).toString()),
+                                  false);
 
-    browser.fileSelected = [this] (const juce::File& preset) { fileSelected (preset); };
+    browser.fileSelected = [this] (const juce::File& preset) { return fileSelected (preset); };
     browser.onPresetChanged = [this] { repaint(); };
     browser.setVisible (false);
 
@@ -121,18 +126,56 @@ PresetManagerView::~PresetManagerView()
 }
 
 //==================================================================================================
-void PresetManagerView::fileSelected (const juce::File& preset)
+bool PresetManagerView::fileSelected (const juce::File& preset)
 {
+    juce::String whyNot;
+    if (!processor.loadState (preset, &whyNot))
+    {
+        // The old sound keeps playing, so the bar, the highlight and the processor's current
+        // preset stay on it.
+        showFailure (shownNameOf (preset) + " was not loaded: " + whyNot);
+        return false;
+    }
     currentPreset = preset;
-    processor.loadState (preset);
-    browser.presetList.repaint();
+    showFailure ({});
+    browser.currentPresetChanged();
     repaint();
+    return true;
+}
+
+void PresetManagerView::presetReset (const juce::File& initPreset)
+{
+    // Every parameter is at its default already, which is the init sound even when the init file
+    // cannot be read; the bar, the browser and the host state say so either way.
+    juce::String whyNot;
+    const bool loaded = processor.loadState (initPreset, &whyNot);
+    if (!loaded)
+        processor.currentPresetPath = initPreset.getFullPathName();
+    currentPreset = initPreset;
+    showFailure (loaded ? juce::String()
+                        : "INIT: its file " + whyNot.fromFirstOccurrenceOf ("it ", false, false));
+    browser.currentPresetChanged();
+    repaint();
+}
+
+juce::String PresetManagerView::shownNameOf (const juce::File& preset)
+{
+    const auto name = preset.getFileNameWithoutExtension();
+    return name == "00 INIT" ? juce::String ("INIT") : name;
 }
 
 juce::String PresetManagerView::getShownName() const
 {
-    const auto name = currentPreset.getFileNameWithoutExtension();
-    return name == "00 INIT" ? juce::String ("INIT") : name;
+    return shownNameOf (currentPreset);
+}
+
+void PresetManagerView::showFailure (const juce::String& text)
+{
+    if (text == failureText)
+        return;
+    failureText = text;
+    failureShownUntil = juce::Time::getMillisecondCounter() + failureShownMs;
+    repaint();
 }
 
 void PresetManagerView::openBrowser()
@@ -182,6 +225,7 @@ void PresetManagerView::loadFromFile (const juce::File& file)
         return;
     }
     currentPreset = file;
+    showFailure ({});
     selectFolderOf (file);
     browser.scrollToCurrent();
     repaint();
@@ -280,6 +324,8 @@ void PresetManagerView::updateHint()
 
 void PresetManagerView::timerCallback()
 {
+    if (failureText.isNotEmpty() && juce::Time::getMillisecondCounter() > failureShownUntil)
+        showFailure ({});
     if (browser.isVisible())
         updateHint();
 }
@@ -293,6 +339,13 @@ void PresetManagerView::paint (juce::Graphics& g)
     for (int x : separators)
         g.fillRect (x, 6, 2, getHeight() - 12);
 
+    if (failureText.isNotEmpty())
+    {
+        g.setColour (PresetBrowserLook::barFailure);
+        g.setFont (PresetBrowserLook::font (PresetBrowserLook::barMessageHeight));
+        g.drawFittedText (failureText, nameBounds.reduced (6, 0), juce::Justification::centred, 1, 0.7f);
+        return;
+    }
     g.setColour (PresetBrowserLook::barText);
     g.setFont (PresetBrowserLook::font ((float) nameBounds.getHeight() * 0.7f));
     g.drawFittedText (getShownName(), nameBounds.reduced (6, 0), juce::Justification::centred, 1, 0.8f);

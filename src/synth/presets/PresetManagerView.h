@@ -29,11 +29,20 @@ public:
     // upper case and cleared again only while the readout still shows it.
     ScopeReadout* readout = nullptr;
 
-    // Makes a preset current and loads it (the browser and the panel's reset call this).
-    void fileSelected (const juce::File& preset);
+    // Loads a preset and makes it current (the browser calls this). When the file cannot be
+    // loaded nothing changes but the bar, which shows why for a few seconds; returns false then.
+    bool fileSelected (const juce::File& preset);
+    // The main panel's reset: every parameter is at its default already; loads the init preset on
+    // top and makes it current, in the bar, the browser's highlight and the host state, even when
+    // its file is missing (the bar then says so).
+    void presetReset (const juce::File& initPreset);
     const juce::File& getCurrentPreset() const noexcept { return currentPreset; }
     // The name shown in the bar ("INIT" for the init preset).
     juce::String getShownName() const;
+    static juce::String shownNameOf (const juce::File& preset);
+    // A short failure shown in place of the name for a few seconds (empty: none).
+    void showFailure (const juce::String& text);
+    const juce::String& getShownFailure() const noexcept { return failureText; }
 
     void openBrowser();
     void closeBrowser();
@@ -71,6 +80,8 @@ private:
     PresetWindowMenu browser;
     std::unique_ptr<juce::FileChooser> chooser;
     juce::String lastHint;
+    juce::String failureText;
+    juce::uint32 failureShownUntil = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManagerView)
 };

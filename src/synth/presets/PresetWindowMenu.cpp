@@ -144,7 +144,7 @@ PresetWindowMenu::PresetWindowMenu (TestSynthAudioProcessor& p, juce::File& curr
     randomButton.onClick = [this] { randomPreset(); };
     saveButton.onClick = [this] { startSaveFlow(); };
     trashButton.onClick = [this] { startDeletePreset(); };
-    shopButton.onClick = [] { juce::URL (Global::shopURL).launchInDefaultBrowser(); };
+    // shopButton.onClick is wired by the panel that shows the browser (it shows the shop notice).
     shopText.onClick = [this] { shopButton.triggerClick(); };
 
     searchField.setTextToShowWhenEmpty ("Search by name", PresetBrowserLook::dimText);
@@ -234,19 +234,85 @@ juce::Array<juce::File> PresetWindowMenu::getSelectedPacks() const
     return result;
 }
 
-void PresetWindowMenu::storeSelection()
+bool PresetWindowMenu::isFiltering() const
 {
-    processor.setLastSelectedPacksAsState (getSelectedPacks());
+    return searchText.isNotEmpty() || PresetLibrary::Query{ searchText, filterLetter }.hasColourFilter();
 }
 
-void PresetWindowMenu::setSelectedPacks (const juce::Array<juce::File>& selection, bool store)
+namespace
+{
+bool containsPath (const juce::Array<juce::File>& files, const juce::File& file)
+{
+    for (const auto& f : files)
+        if (PresetLibrary::samePath (f, file))
+            return true;
+    return false;
+}
+
+// The folders of `files` that are in `packs`, in pack-list order.
+juce::Array<juce::File> inPackOrder (const juce::Array<juce::File>& packs,
+                                     const juce::Array<juce::File>& files)
+{
+    juce::Array<juce::File> ordered;
+    for (const auto& pack : packs)
+        if (containsPath (files, pack))
+            ordered.add (pack);
+    return ordered;
+}
+} // namespace
+
+juce::Array<juce::File> PresetWindowMenu::getUserSelection() const
+{
+    return isFiltering() ? inPackOrder (packs, userSelection) : getSelectedPacks();
+}
+
+void PresetWindowMenu::storeSelection()
+{
+    processor.setLastSelectedPacksAsState (getUserSelection());
+}
+
+void PresetWindowMenu::showSelection (const juce::Array<juce::File>& selection)
 {
     selected = selection;
     packList.updateContent();
     packList.repaint();
     rebuildRows();
+}
+
+void PresetWindowMenu::setSelectedPacks (const juce::Array<juce::File>& selection, bool store)
+{
+    // While a search or tag filter decides what is shown, what the user selects or hides also
+    // changes the selection that comes back when the filters are cleared.
+    if (isFiltering())
+    {
+        for (const auto& pack : selection)
+            if (!isSelected (pack) && !containsPath (userSelection, pack))
+                userSelection.add (pack);
+        for (const auto& pack : selected)
+            if (!containsPath (selection, pack))
+                userSelection.removeIf ([&] (const juce::File& f)
+                                        { return PresetLibrary::samePath (f, pack); });
+    }
+    showSelection (selection);
     if (store)
         storeSelection();
+}
+
+void PresetWindowMenu::filtersChanged (bool wasFiltering)
+{
+    if (isFiltering())
+    {
+        if (!wasFiltering)
+            userSelection = getSelectedPacks();
+        showSelection (library.findPacksMatching ({ searchText, filterLetter }));
+    }
+    else if (wasFiltering)
+    {
+        showSelection (inPackOrder (packs, userSelection));
+        storeSelection();
+    }
+    else
+        rebuildRows();
 }
 
 void PresetWindowMenu::rebuildRows()
@@ -264,6 +330,7 @@ void PresetWindowMenu::updateDirAndPresetContent()
         if (isSelected (pack))
             stillThere.add (pack);
     selected = stillThere;
+    userSelection = inPackOrder (packs, userSelection);
     packList.updateContent();
     packList.repaint();
     rebuildRows();
@@ -299,24 +366,44 @@ void PresetWindowMenu::scrollToCurrent()
 }
 
 //==================================================================================================
-void PresetWindowMenu::selectPreset (const juce::File& preset)
+bool PresetWindowMenu::selectPreset (const juce::File& preset)
 {
-    if (!preset.existsAsFile())
-        return;
+    if (preset == juce::File())
+        return false;
+    bool loaded = true;
     if (fileSelected)
-        fileSelected (preset);
+        loaded = fileSelected (preset); // the bar refreshes the rows' highlight and reports failures
     else
+    {
         currentPreset = preset;
-    presetList.updateContent();
+        currentPresetChanged();
+    }
+
+    // After a failure the arrows step on from the preset that failed, so one unreadable preset
+    // never keeps them from reaching the next.
+    failedPreset = loaded ? juce::File() : preset;
+    return loaded;
+}
+
+void PresetWindowMenu::currentPresetChanged()
+{
+    presetList.updateContent(); // the rows' highlight follows the current preset
     presetList.repaint();
     if (onPresetChanged)
         onPresetChanged();
 }
 
+juce::File PresetWindowMenu::stepOrigin() const
+{
+    return failedPreset != juce::File() && PresetLibrary::presetIndexOf (rows, failedPreset) >= 0
+               ? failedPreset
+               : currentPreset;
+}
+
 void PresetWindowMenu::previousPreset()
 {
-    const auto target = PresetLibrary::previousPreset (rows, currentPreset);
-    if (!target.existsAsFile())
+    const auto target = PresetLibrary::previousPreset (rows, stepOrigin());
+    if (target == juce::File())
         return;
     selectPreset (target);
     presetList.scrollToEnsureRowIsOnscreen (PresetLibrary::rowIndexOf (rows, target));
@@ -324,8 +411,8 @@ void PresetWindowMenu::previousPreset()
 
 void PresetWindowMenu::nextPreset()
 {
-    const auto target = PresetLibrary::nextPreset (rows, currentPreset);
-    if (!target.existsAsFile())
+    const auto target = PresetLibrary::nextPreset (rows, stepOrigin());
+    if (target == juce::File())
         return;
     selectPreset (target);
     presetList.scrollToEnsureRowIsOnscreen (PresetLibrary::rowIndexOf (rows, target));
@@ -363,13 +450,9 @@ void PresetWindowMenu::setTag (const juce::File& preset, const juce::String& let
 
 void PresetWindowMenu::applySearch (const juce::String& text)
 {
+    const bool wasFiltering = isFiltering();
     searchText = text;
-    if (text.isNotEmpty())
-    {
-        selectionToRestore = getSelectedPacks();
-        hasSelectionToRestore = true;
-    }
-    setSelectedPacks (library.findPacksMatching ({ searchText, filterLetter }), false);
+    filtersChanged (wasFiltering);
 }
 
 void PresetWindowMenu::clearSearch()
@@ -377,20 +460,15 @@ void PresetWindowMenu::clearSearch()
     searchField.clear();
     clearSearchButton.setVisible (false);
     searchIcon.setVisible (true);
-    searchText.clear();
-    if (!hasSelectionToRestore)
-    {
-        selectionToRestore = packs;
-        hasSelectionToRestore = true;
-    }
-    setSelectedPacks (selectionToRestore);
+    applySearch ({});
 }
 
 void PresetWindowMenu::filterByColour (bool on, const juce::String& letter)
 {
+    const bool wasFiltering = isFiltering();
     filterLetter = on ? letter : juce::String ("e");
     filterButton.setSwatch (on ? PresetBrowserLook::swatchColour (letter) : juce::Colours::transparentBlack);
-    setSelectedPacks (library.findPacksMatching ({ searchText, filterLetter }));
+    filtersChanged (wasFiltering);
 }
 
 //==================================================================================================
@@ -512,11 +590,12 @@ void PresetWindowMenu::chooseDestination (const juce::File& pack)
         tile->setPack (tile->getPack(), packImage (tile->getPack()),
                        PresetLibrary::samePath (tile->getPack(), pack));
 
+    // The question itself comes at the tick (confirmSave); here the title only warns.
     const auto target = PresetLibrary::saveTarget (pack, saveName);
     panel.setMessage (target.getFileName());
     panel.showFailure ({});
-    panel.setTitle (target.existsAsFile()
-                        ? "are you sure you want to overwrite " + target.getFileNameWithoutExtension() + "?"
+    panel.setTitle (target.exists()
+                        ? target.getFileNameWithoutExtension() + " already exists in " + pack.getFileName()
                         : juce::String ("select where to save your preset"));
 }
 
@@ -528,17 +607,27 @@ void PresetWindowMenu::confirmSave()
                                                        : "that pack does not exist any more");
         return;
     }
+    // Whether the file exists is decided now, at the tick, not when the pack was chosen.
     const auto target = PresetLibrary::saveTarget (destination, saveName);
+    confirmOverwrite (target, [this, target, pack = destination] { writePreset (target, pack); });
+}
+
+void PresetWindowMenu::writePreset (const juce::File& target, const juce::File& pack)
+{
     const auto written = processor.saveState (target);
     if (written == juce::File() || !written.existsAsFile())
     {
-        panel.showFailure ("the preset could not be written to " + destination.getFileName());
+        const auto failure = "the preset could not be written to " + pack.getFileName();
+        if (panelMode == PanelMode::saveDestination)
+            panel.showFailure (failure);
+        else
+            showNotice ("Save preset " + target.getFileNameWithoutExtension(), failure);
         return;
     }
     library.ensureTag (written);
     hidePanel();
-    if (!isSelected (destination))
-        togglePack (destination);
+    if (!isSelected (pack))
+        togglePack (pack);
     else
         rebuildRows();
     selectPreset (written);
@@ -547,15 +636,19 @@ void PresetWindowMenu::confirmSave()
 
 void PresetWindowMenu::confirmOverwrite (const juce::File& target, std::function<void()> writeFile)
 {
-    if (!target.existsAsFile())
+    if (!target.exists())
     {
         writeFile();
         return;
     }
+    // Name the file that would be lost: inside the preset root by pack and file, elsewhere by path.
+    const auto root = library.getFolders().getPresetRoot();
+    const auto where =
+        target.isAChildOf (root) ? target.getRelativePathFrom (root) : target.getFullPathName();
     overwriteTarget = target;
     showPanel (PanelMode::overwriteFile,
                "are you sure you want to overwrite " + target.getFileNameWithoutExtension() + "?",
-               target.getFullPathName(), false);
+               where + " will be replaced", false);
     overwriteWrite = std::move (writeFile);
 }
 
@@ -624,6 +717,7 @@ void PresetWindowMenu::startPackAction (const juce::File& pack, PackTile::Action
             break;
         case PackTile::Action::image:
             chosenImage = juce::File();
+            chosenImageProblem.clear();
             showPanel (PanelMode::packImage, "Change image of pack " + name, " to file to select", false);
             launchChooser (std::make_unique<juce::FileChooser> ("Select a png or jpeg image.",
                                                                 library.getFolders().getGenericImagesFolder(),
@@ -679,16 +773,21 @@ void PresetWindowMenu::imageChosen (const juce::File& image)
         hidePanel();
         return;
     }
+    // A damaged image is refused here, before anything is stored, and the panel says why.
     const auto check = PackManager::checkImage (image);
     chosenImage = check.wasOk() ? image : juce::File();
-    panel.setMessage (" to " + (check.wasOk() ? image.getFileName() : check.getErrorMessage()));
+    chosenImageProblem = check.getErrorMessage();
+    panel.setMessage (" to " + image.getFileName());
+    panel.showFailure (chosenImageProblem);
 }
 
 void PresetWindowMenu::confirmPackImage()
 {
     if (chosenImage == juce::File())
     {
-        panel.showFailure ("choose a png or jpeg image of at most 10 MB");
+        panel.showFailure (chosenImageProblem.isNotEmpty()
+                               ? chosenImageProblem
+                               : juce::String ("choose a png or jpeg image of at most 10 MB"));
         return;
     }
     const auto result = packManager.setPackImage (actionPack, chosenImage);
@@ -750,10 +849,13 @@ void PresetWindowMenu::importArchives (const juce::Array<juce::File>& chosen)
 {
     if (chosen.isEmpty() || isImporting())
         return;
+    importing = true;
     importQueue = chosen;
     importTotal = chosen.size();
     imported.clear();
     importFailures.clear();
+    importLeftOut.clear();
+    importLeftOutCount = 0;
     showPanel (PanelMode::importing, "Importing packs", {}, false, false);
     importNext();
 }
@@ -762,6 +864,7 @@ void PresetWindowMenu::importNext()
 {
     if (importQueue.isEmpty())
     {
+        importing = false;
         updateDirAndPresetContent();
         auto selection = getSelectedPacks();
         for (const auto& pack : imported)
@@ -770,11 +873,16 @@ void PresetWindowMenu::importNext()
         if (!imported.isEmpty())
             packList.scrollToEnsureRowIsOnscreen (packs.indexOf (imported.getLast()));
 
-        showPanel (PanelMode::notice, "Import finished",
-                   juce::String (imported.size()) + " of " + juce::String (importTotal) + " packs imported",
-                   false);
-        if (!importFailures.isEmpty())
-            panel.showFailure (importFailures.joinIntoString ("; "));
+        auto summary =
+            juce::String (imported.size()) + " of " + juce::String (importTotal) + " packs imported";
+        if (importLeftOutCount > 0)
+            summary << ", " << importLeftOutCount << (importLeftOutCount == 1 ? " file" : " files")
+                    << " left out";
+        showPanel (PanelMode::notice, "Import finished", summary, false);
+        auto problems = importFailures;
+        problems.addArray (importLeftOut);
+        if (!problems.isEmpty())
+            panel.showFailure (problems.joinIntoString ("; "));
         return;
     }
 
@@ -782,11 +890,19 @@ void PresetWindowMenu::importNext()
     panel.setMessage (juce::String (importTotal - importQueue.size()) + " of " + juce::String (importTotal) +
                       ": " + archive.getFileName());
     juce::File pack;
-    const auto result = archives.importArchive (archive, &pack);
+    juce::StringArray leftOut;
+    const auto result = archives.importArchive (archive, &pack, &leftOut);
     if (pack != juce::File())
         imported.add (pack);
     if (result.failed())
-        importFailures.add (result.getErrorMessage());
+        importFailures.add (result.getErrorMessage() + (leftOut.isEmpty()
+                                                            ? juce::String()
+                                                            : " (" + describeLeftOut ({}, leftOut) + ")"));
+    else if (!leftOut.isEmpty())
+    {
+        importLeftOut.add (describeLeftOut (archive.getFileName(), leftOut));
+        importLeftOutCount += leftOut.size();
+    }
 
     // One archive per message-loop turn keeps the window responsive and the progress visible.
     juce::MessageManager::callAsync (
@@ -795,6 +911,20 @@ void PresetWindowMenu::importNext()
             if (safe != nullptr)
                 safe->importNext();
         });
+}
+
+juce::String PresetWindowMenu::describeLeftOut (const juce::String& archiveName,
+                                                const juce::StringArray& leftOut)
+{
+    constexpr int namesShown = 3; // the panel has room for a few; the count says the rest
+    juce::StringArray shown;
+    for (int i = 0; i < juce::jmin (namesShown, leftOut.size()); ++i)
+        shown.add (leftOut[i]);
+    auto text = (archiveName.isNotEmpty() ? archiveName + " " : juce::String()) + "left out " +
+                shown.joinIntoString (", ");
+    if (leftOut.size() > namesShown)
+        text << " and " << (leftOut.size() - namesShown) << " more";
+    return text;
 }
 
 void PresetWindowMenu::launchChooser (std::unique_ptr<juce::FileChooser> newChooser, int chooserFlags,
@@ -823,9 +953,12 @@ juce::Image PresetWindowMenu::packImage (const juce::File& pack) const
     auto image = juce::ImageCache::getFromHashCode (key);
     if (!image.isValid())
     {
-        image = juce::ImageFileFormat::loadFrom (file);
-        if (image.isValid())
-            juce::ImageCache::addImageToCache (image, key);
+        // Never the framework's decoders (see PackImageFile); a missing or damaged file draws the
+        // placeholder, which is cached under the file's key too, so it is checked once.
+        image = PackImageFile::load (file);
+        if (!image.isValid())
+            image = PackImageFile::placeholder();
+        juce::ImageCache::addImageToCache (image, key);
     }
     return image;
 }

@@ -3,6 +3,7 @@
 #include "synth/presets/BrowserIconButton.h"
 #include "synth/presets/ConfirmActionPanel.h"
 #include "synth/presets/PackArchive.h"
+#include "synth/presets/PackImageFile.h"
 #include "synth/presets/PackManager.h"
 #include "synth/presets/PackTile.h"
 #include "synth/presets/PresetLibrary.h"
@@ -30,8 +31,10 @@ public:
                       DataFolders folders = {});
     ~PresetWindowMenu() override;
 
-    // Loads a preset and makes it current; installed by the preset bar.
-    std::function<void (const juce::File&)> fileSelected;
+    // Loads a preset and, when that worked, makes it current (returns false and leaves the current
+    // preset as it is when the file cannot be loaded); installed by the preset bar, which also
+    // reports the failure.
+    std::function<bool (const juce::File&)> fileSelected;
     // Called after the current preset changed through the browser (the bar repaints).
     std::function<void()> onPresetChanged;
 
@@ -41,7 +44,13 @@ public:
     const juce::Array<juce::File>& getPacks() const noexcept { return packs; }
     juce::Array<juce::File> getSelectedPacks() const;
     bool isSelected (const juce::File& pack) const;
+    // Selects the packs (an action of the user or of the program, not of a filter). While a search
+    // or tag filter is on, the packs added or removed here are added to or removed from the
+    // selection that returns when the filters are cleared too.
     void setSelectedPacks (const juce::Array<juce::File>& selection, bool store = true);
+    // The user's own selection: the shown one, or while a filter is on, the one that returns when
+    // every filter is cleared. This is what "LAST_PACKS" stores.
+    juce::Array<juce::File> getUserSelection() const;
     const PresetLibrary::Rows& getRows() const noexcept { return rows; }
     void rebuildRows();
     // A click on a pack tile: selects an unselected pack and scrolls to its header.
@@ -52,8 +61,13 @@ public:
     void scrollToCurrent();
 
     //==============================================================================================
-    // Preset actions.
-    void selectPreset (const juce::File& preset);
+    // Preset actions. selectPreset loads through fileSelected and returns whether it loaded;
+    // after a failure the current preset, its highlighted row and the arrows' next step stay
+    // where they were, except that the arrows then step on from the preset that failed.
+    bool selectPreset (const juce::File& preset);
+    // Refreshes the rows' highlight after the current preset changed (also from outside, as the
+    // main panel's reset does) and tells the bar.
+    void currentPresetChanged();
     void previousPreset();
     void nextPreset();
     void randomPreset();
@@ -62,11 +76,14 @@ public:
     void applySearch (const juce::String& text);
     void clearSearch();
     // "e" (or on false) switches the filter off; "g", "w", "y", "o", "r" filter by that tag.
+    // While a search or a tag filter is on, the packs shown are those with a matching preset;
+    // when the last of them is cleared, the user's own selection returns (getUserSelection).
     void filterByColour (bool on, const juce::String& letter);
     const juce::String& getSearchText() const noexcept { return searchText; }
     const juce::String& getFilterLetter() const noexcept { return filterLetter; }
 
-    // Save into a pack: name, then destination, then (when the file exists) the overwrite question.
+    // Save into a pack: name, then destination, then, at the tick and only when the file exists,
+    // the overwrite question naming the file (nothing is written until it is answered).
     void startSaveFlow();
     void chooseDestination (const juce::File& pack);
     const juce::File& getDestination() const noexcept { return destination; }
@@ -82,12 +99,13 @@ public:
     void startImport();
     // Imports the archives one per message-loop turn, showing progress in the panel.
     void importArchives (const juce::Array<juce::File>& archives);
-    bool isImporting() const noexcept { return !importQueue.isEmpty(); }
+    // True from the start of an import until its report is shown.
+    bool isImporting() const noexcept { return importing; }
     // False in tests: the pack actions then wait for the *Chosen calls instead of opening choosers.
     bool useFileChoosers = true;
 
-    // Asks before replacing the file a chooser save will write (after the file-name rule); runs
-    // write() once the user agreed or at once when nothing is replaced.
+    // Asks before replacing the file a save will write (after the file-name rule), naming it; runs
+    // writeFile once the user agreed, or at once when nothing is replaced.
     void confirmOverwrite (const juce::File& target, std::function<void()> writeFile);
 
     //==============================================================================================
@@ -163,6 +181,7 @@ private:
     void confirmPanel();
     void confirmSaveName();
     void confirmSave();
+    void writePreset (const juce::File& target, const juce::File& pack);
     void confirmDeletePreset();
     void confirmCreatePack();
     void confirmRenamePack();
@@ -173,21 +192,30 @@ private:
     void launchChooser (std::unique_ptr<juce::FileChooser> newChooser, int chooserFlags,
                         std::function<void (const juce::FileChooser&)> done);
     void storeSelection();
+    bool isFiltering() const;
+    void showSelection (const juce::Array<juce::File>& selection);
+    void filtersChanged (bool wasFiltering);
+    juce::File stepOrigin() const;
+    // "Name.ztovu left out a (why), b (why), c (why) and 2 more".
+    static juce::String describeLeftOut (const juce::String& archiveName, const juce::StringArray& leftOut);
 
-    juce::Array<juce::File> packs, selected, selectionToRestore;
-    bool hasSelectionToRestore = false;
+    juce::Array<juce::File> packs, selected;
+    juce::Array<juce::File> userSelection; // kept while a filter is on
+    juce::File failedPreset;               // the last preset that failed to load, until one loads
     PresetLibrary::Rows rows;
     juce::String searchText, filterLetter{ "e" };
 
     PanelMode panelMode = PanelMode::none;
     juce::File actionPack, chosenImage, destination, overwriteTarget;
+    juce::String chosenImageProblem;
     juce::String saveName;
     std::function<void()> overwriteWrite;
     juce::Random random;
 
     juce::Array<juce::File> importQueue, imported;
-    juce::StringArray importFailures;
-    int importTotal = 0;
+    juce::StringArray importFailures, importLeftOut;
+    int importTotal = 0, importLeftOutCount = 0;
+    bool importing = false;
 
     std::unique_ptr<juce::FileChooser> chooser;
     std::unique_ptr<PackListModel> packModel;

@@ -48,14 +48,51 @@ TEST_F (DataFoldersTest, InstalledTreeFollowsTheDataRoot)
     EXPECT_EQ (Global::stockPacks[7], "08 SFX + PERC");
 }
 
-TEST_F (DataFoldersTest, TagFileJoinsPackAndPresetFileNames)
+TEST_F (DataFoldersTest, TagFilesLieAtThePresetsPathSoNoTwoPresetsShareOne)
 {
     const auto pad = makePreset ("02 BASS", "Pad.tovu");
-    EXPECT_EQ (folders.getTagFile (pad),
+    EXPECT_EQ (folders.getTagFile (pad), folders.getSettingsFolder().getChildFile ("tags/02 BASS/Pad.tovu"));
+    EXPECT_EQ (folders.getLegacyTagFile (pad),
                folders.getSettingsFolder().getChildFile ("custom_tags/02 BASS Pad.tovu"));
+    EXPECT_EQ (folders.getTagFile (folders.getPackFolder ("02 BASS").getChildFile ("sub/Deep.tovu")),
+               folders.getSettingsFolder().getChildFile ("tags/02 BASS/sub/Deep.tovu"));
+    EXPECT_EQ (folders.getTagFile (folders.getInitPreset()),
+               folders.getSettingsFolder().getChildFile ("tags/.other/Vireo/00 INIT.tovu"));
 
-    const auto brass = folders.getDefaultPreset();
-    EXPECT_EQ (folders.getTagFile (brass).getFileName(), "01 BRASS + STRINGS Analog Brass Tovu.tovu");
+    // Names that joined into one file in the old layout.
+    const auto first = makePreset ("Tag", "X Y.tovu");
+    const auto second = makePreset ("Tag X", "Y.tovu");
+    EXPECT_EQ (folders.getLegacyTagFile (first), folders.getLegacyTagFile (second));
+    EXPECT_NE (folders.getTagFile (first), folders.getTagFile (second));
+    ASSERT_TRUE (folders.writeTag (first, "r"));
+    ASSERT_TRUE (folders.writeTag (second, "y"));
+    EXPECT_EQ (folders.readTag (first), "r");
+    EXPECT_EQ (folders.readTag (second), "y");
+}
+
+TEST_F (DataFoldersTest, AnUntaggedPresetTakesItsOldLayoutLetterOnce)
+{
+    const auto pad = makePreset ("02 BASS", "Pad.tovu");
+    const auto lead = makePreset ("02 BASS", "Lead.tovu");
+    const auto odd = makePreset ("02 BASS", "Odd.tovu");
+    folders.getLegacyTagFile (pad).create();
+    folders.getLegacyTagFile (pad).replaceWithText ("o");
+    folders.getLegacyTagFile (odd).create();
+    folders.getLegacyTagFile (odd).replaceWithText ("purple"); // not a letter we wrote
+
+    ASSERT_TRUE (folders.ensureTag (pad));
+    ASSERT_TRUE (folders.ensureTag (lead));
+    ASSERT_TRUE (folders.ensureTag (odd));
+    EXPECT_EQ (folders.readTag (pad), "o");
+    EXPECT_EQ (folders.readTag (lead), "g");
+    EXPECT_EQ (folders.readTag (odd), "g");
+
+    // Once it has its own tag, the old file no longer counts.
+    ASSERT_TRUE (folders.writeTag (pad, "y"));
+    folders.getLegacyTagFile (pad).replaceWithText ("r");
+    ASSERT_TRUE (folders.ensureTag (pad));
+    EXPECT_EQ (folders.readTag (pad), "y");
+    EXPECT_EQ (folders.getLegacyTagFile (pad).loadFileAsString(), "r"); // never written
 }
 
 TEST_F (DataFoldersTest, TagLettersMapToRowColours)
@@ -79,11 +116,12 @@ TEST_F (DataFoldersTest, TagLettersMapToRowColours)
 
 TEST_F (DataFoldersTest, TagsAreCreatedWithTheirFolderOnlyForExistingPresets)
 {
-    EXPECT_FALSE (folders.getCustomTagsFolder().exists());
+    EXPECT_FALSE (folders.getTagsFolder().exists());
     const auto missing = folders.getPackFolder ("02 BASS").getChildFile ("Gone.tovu");
     EXPECT_FALSE (folders.writeTag (missing, "r"));
     EXPECT_FALSE (folders.ensureTag (missing));
-    EXPECT_FALSE (folders.getCustomTagsFolder().exists());
+    EXPECT_FALSE (folders.getTagsFolder().exists());
+    EXPECT_FALSE (folders.getCustomTagsFolder().exists()); // the old layout is never written
 
     const auto preset = makePreset ("02 BASS", "Sub.tovu");
     ASSERT_TRUE (folders.ensureTag (preset));

@@ -155,17 +155,63 @@ TEST_F (PackArchiveTest, EntriesThatClimbOutOrAreLinksAreNeverWritten)
 
     const auto before = tree.snapshot();
     juce::File imported;
-    ASSERT_TRUE (archives.importArchive (archive, &imported).wasOk());
+    juce::StringArray leftOut;
+    ASSERT_TRUE (archives.importArchive (archive, &imported, &leftOut).wasOk());
     EXPECT_EQ (PresetLibrary::findPresetsIn (imported),
                juce::Array<juce::File> (imported.getChildFile ("Good.tovu")));
+
+    // Every entry not taken is named, with why.
+    const juce::StringArray expected{ "../Climb.tovu (outside the pack folder)",
+                                      "../../../Climb2.tovu (outside the pack folder)",
+                                      "sub/../../Climb3.tovu (outside the pack folder)",
+                                      "..\\Back.tovu (outside the pack folder)",
+                                      (tree.temp / "Absolute.tovu").getFullPathName() +
+                                          " (outside the pack folder)",
+                                      "sub/Nested.tovu (in a sub-folder)",
+                                      "Link.tovu (a link)",
+                                      "LinkImage.png (a link)",
+                                      ".hidden.tovu (a hidden file)",
+                                      "notes.txt (not a preset or image)",
+                                      "Garbage.tovu (not a readable preset)" };
+    EXPECT_EQ (leftOut, expected);
     EXPECT_EQ (imported.findChildFiles (juce::File::findFilesAndDirectories, true, "*").size(), 1);
 
     // Everything that changed lies inside the data folder: the pack and its tag.
     const auto changed = testhelpers::PresetTree::changes (before, tree.snapshot());
     for (const auto& path : changed)
         EXPECT_TRUE (path.startsWith ("data/")) << path;
-    EXPECT_EQ (changed.size(), 4) << changed.joinIntoString (", "); // pack, preset, tag folder, tag
+    EXPECT_EQ (changed.size(), 5) << changed.joinIntoString (", "); // pack, preset, tag folders, tag
     EXPECT_FALSE (tree.folders.getCustomImagesFolder().exists());
+}
+
+TEST_F (PackArchiveTest, DamagedImagesAreLeftOutAndOnlyTheFirstSoundImageIsTaken)
+{
+    juce::MemoryBlock png, jpeg;
+    testhelpers::PresetTree::writeImage (tree.temp / "a.png", juce::Colours::blue).loadFileAsData (png);
+    testhelpers::PresetTree::writeImage (tree.temp / "a.jpg", juce::Colours::red).loadFileAsData (jpeg);
+    auto badCrc = png;
+    badCrc[20] = (char) (badCrc[20] ^ 1);
+
+    testhelpers::HandMadeZip zip;
+    zip.add ("Good.tovu", testhelpers::PresetTree::presetText());
+    zip.addBytes ("Broken.png", badCrc);
+    zip.addBytes ("Empty.jpg", {});
+    zip.addBytes ("Truncated.jpg", juce::MemoryBlock (jpeg.getData(), jpeg.getSize() / 2));
+    zip.addBytes ("Cover.jpg", jpeg);
+    zip.addBytes ("Second.png", png);
+    ASSERT_TRUE (zip.writeTo (tree.temp / "Pictures.ztovu"));
+
+    juce::File imported;
+    juce::StringArray leftOut;
+    ASSERT_TRUE (archives.importArchive (tree.temp / "Pictures.ztovu", &imported, &leftOut).wasOk());
+    ASSERT_EQ (leftOut.size(), 4) << leftOut.joinIntoString ("\n");
+    EXPECT_EQ (leftOut[0], "Broken.png (not a valid png image: CRC error in its IHDR chunk)");
+    EXPECT_EQ (leftOut[1], "Empty.jpg (empty)");
+    EXPECT_TRUE (leftOut[2].startsWith ("Truncated.jpg (not a valid jpeg image: it is cut short"))
+        << leftOut[2];
+    EXPECT_EQ (leftOut[3], "Second.png (a pack has one image)");
+    EXPECT_EQ (tree.folders.findPackImage (imported),
+               tree.folders.getCustomImagesFolder().getChildFile ("Pictures.jpg"));
 }
 
 TEST_F (PackArchiveTest, HostileAndDamagedArchivesAreRefusedWithoutTrace)
