@@ -166,6 +166,12 @@ void TopLevelComponent::resized()
 //==================================================================================================
 void TopLevelComponent::timerCallback()
 {
+    // A state restored while the window is open may switch the bypass: the cover follows it.
+    if (bypassOverlay.isVisible() != processor.bypassed.load())
+    {
+        bypassOverlay.setVisible (processor.bypassed.load());
+        bypassOverlay.toFront (false);
+    }
     updateTooltip (componentUnderMouse ? componentUnderMouse() : nullptr);
 }
 

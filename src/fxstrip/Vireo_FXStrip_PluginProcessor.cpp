@@ -490,6 +490,8 @@ void VireoFXStripAudioProcessor::getStateInformation (juce::MemoryBlock& destDat
         return;
 
     xml->setAttribute (sizeAttribute, (double) editorSize);
+    xml->setAttribute (bypassAttribute, bypassed.load() ? 1 : 0);
+    xml->setAttribute (bypassMixAttribute, (double) savedMix);
 
     destData.reset();
     {
@@ -527,6 +529,8 @@ void VireoFXStripAudioProcessor::setStateInformation (const void* data, int size
             editorSize = limitEditorSize (RestoredParameterValues::toFloat (*size));
     }
 
+    restoreBypass (*xml);
+
     // Values that are not numbers or lie outside their parameter's range keep the current value.
     RestoredParameterValues::keepCurrentWhereInvalid (*xml, apvts);
 
@@ -535,6 +539,25 @@ void VireoFXStripAudioProcessor::setStateInformation (const void* data, int size
     restored.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
     apvts.replaceState (restored);
     settleRequested = true;
+}
+
+void VireoFXStripAudioProcessor::restoreBypass (const juce::XmlElement& state)
+{
+    const auto flag = RestoredParameterValues::parseNumber (state.getStringAttribute (bypassAttribute));
+    const bool nowBypassed = flag.has_value() && *flag != 0.0;
+
+    if (nowBypassed)
+    {
+        // The MIX the bypass gives back: the stored one when it is a value MIX can take.
+        auto* mixParameter = apvts.getParameter (Global::mixParamID);
+        const auto& range = mixParameter->getNormalisableRange();
+        const auto stored =
+            RestoredParameterValues::parseNumber (state.getStringAttribute (bypassMixAttribute));
+        savedMix = stored.has_value() && RestoredParameterValues::isInRange (*stored, range)
+                       ? range.snapToLegalValue ((float) *stored)
+                       : mixParameter->convertFrom0to1 (mixParameter->getDefaultValue());
+    }
+    bypassed.store (nowBypassed);
 }
 
 float VireoFXStripAudioProcessor::limitEditorSize (float size) noexcept

@@ -53,6 +53,9 @@ public:
     static constexpr const char* stateType = "VireoFXStrip";
     // Root attribute of the saved state holding the editor's scale (width / 1700).
     static constexpr const char* sizeAttribute = "SIZE";
+    // Root attributes of the saved state holding the bypass (1 or 0) and the MIX it gives back.
+    static constexpr const char* bypassAttribute = "BYPASS";
+    static constexpr const char* bypassMixAttribute = "BYPASSMIX";
     // Fixed make-up gain between the tone shelves and the speaker emulation.
     static constexpr float chainGain = 1.7f;
     // Host tempo range used for the synced echo times, in beats per minute.
@@ -101,13 +104,16 @@ public:
     const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
 
-    // The parameter tree as XML (root "VireoFXStrip" with the attribute "SIZE" = editorSize) in the
-    // framework's binary envelope: "VC2!", a 32-bit little-endian text length, the text, a zero byte.
+    // The parameter tree as XML (root "VireoFXStrip" with the attributes "SIZE" = editorSize,
+    // "BYPASS" = bypassed and "BYPASSMIX" = savedMix) in the framework's binary envelope: "VC2!", a
+    // 32-bit little-endian text length, the text, a zero byte.
     void getStateInformation (juce::MemoryBlock& destData) override;
     // Restores what getStateInformation wrote (and the older layout that kept the size as a
     // parameter child "SIZE" in tenths). Anything else is ignored: data that is not our state,
     // too large or not plain XML changes nothing; a parameter value that is not a finite number in
-    // its range keeps the current value; the size is limited to the editor's range.
+    // its range keeps the current value; the size is limited to the editor's range. A state without
+    // the bypass attributes (saved before they were kept) is a strip that is not bypassed; a
+    // bypassed state without a usable MIX to give back gives back MIX's default.
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================================
@@ -167,6 +173,7 @@ private:
     void applyOutputGain (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void setMixAsGesture (float plainValue);
     float limitEditorSize (float size) noexcept;
+    void restoreBypass (const juce::XmlElement& state);
 
     // The raw (atomic) value of a parameter as the processing reads it: a value that is not a finite
     // number (a host can send one) reads as the parameter's default, so it never reaches the units.

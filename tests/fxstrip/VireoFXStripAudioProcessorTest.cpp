@@ -355,6 +355,61 @@ std::unique_ptr<juce::XmlElement> stateXml (const juce::MemoryBlock& block)
     return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
 }
 
+// The bypass and the MIX it gives back travel with the state; states saved before they did load as
+// a strip that is not bypassed, and a damaged MIX to give back gives back MIX's default.
+TEST (VireoFXStripAudioProcessorTest, BypassAndTheMixItGivesBackAreKeptInTheState)
+{
+    VireoFXStripAudioProcessor source;
+    setParam (source, "MIX", 0.6f);
+    source.switchBypass();
+    juce::MemoryBlock block;
+    source.getStateInformation (block);
+
+    VireoFXStripAudioProcessor restored;
+    restored.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_TRUE (restored.bypassed.load());
+    EXPECT_EQ (raw (restored, "MIX"), 0.0f);
+    restored.switchBypass();
+    EXPECT_FALSE (restored.bypassed.load());
+    EXPECT_FLOAT_EQ (raw (restored, "MIX"), 0.6f);
+
+    // The restored bypass replaces the one the strip had; so does a state without one.
+    struct Case
+    {
+        const char* attributes;
+        bool bypassed;
+        float mixAfterBypassEnds;
+    };
+    const Case cases[] = {
+        { "", false, 0.25f },
+        { R"(BYPASS="0" BYPASSMIX="0.9")", false, 0.25f },
+        { R"(BYPASS="1" BYPASSMIX="0.9")", true, 0.9f },
+        { R"(BYPASS="1" BYPASSMIX="nan")", true, 1.0f },
+        { R"(BYPASS="1" BYPASSMIX="7")", true, 1.0f },
+        { R"(BYPASS="1")", true, 1.0f },
+        { R"(BYPASS="x" BYPASSMIX="0.9")", false, 0.25f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.attributes);
+        const auto text = juce::String (R"(<VireoFXStrip )") + c.attributes +
+                          R"(><PARAM id="MIX" value="0.25"/></VireoFXStrip>)";
+        juce::MemoryBlock old;
+        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (text), old);
+
+        VireoFXStripAudioProcessor proc;
+        proc.switchBypass(); // bypassed before the restore
+        proc.setStateInformation (old.getData(), (int) old.getSize());
+        EXPECT_EQ (proc.bypassed.load(), c.bypassed);
+        EXPECT_FLOAT_EQ (raw (proc, "MIX"), 0.25f);
+        if (c.bypassed)
+        {
+            proc.switchBypass();
+            EXPECT_FLOAT_EQ (raw (proc, "MIX"), c.mixAfterBypassEnds);
+        }
+    }
+}
+
 TEST (VireoFXStripAudioProcessorTest, StateRoundTripsParametersAndEditorSizeInTheBinaryEnvelope)
 {
     VireoFXStripAudioProcessor source;
