@@ -65,6 +65,10 @@ TestSynthAudioProcessor::TestSynthAudioProcessor()
 TestSynthAudioProcessor::~TestSynthAudioProcessor()
 {
     stopTimer();
+    // The timer saves the CC map only while learn is off; a program that quits with learn still on
+    // keeps what was learnt all the same (message thread).
+    if (synth.ccMapChanged.load())
+        synth.writeCCMapFile();
     for (const auto& id : iParametri)
         apvts.removeParameterListener (id, this);
 }

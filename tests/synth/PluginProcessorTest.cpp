@@ -497,6 +497,38 @@ TEST (TestSynthAudioProcessor, ChannelModeMessagesAreNeverLearntOrMapped)
     }
 }
 
+TEST (TestSynthAudioProcessor, LearnedControllersAreKeptWhenTheProgramQuitsWhileLearning)
+{
+    // Learn on, a controller learnt, the program closed before learn is switched off: the map file
+    // holds the controller. A map that did not change is not written.
+    for (const bool learnSomething : { true, false })
+    {
+        SCOPED_TRACE (learnSomething);
+        const auto file = juce::File::createTempFile ("cc");
+        {
+            TestSynthAudioProcessor processor;
+            processor.synth.setCCMapSaveFile (file);
+            processor.prepareToPlay (sampleRate, blockSize);
+            processor.synth.midiLearn = true;
+            setParameter (processor, "DRIVE", 2.0f); // the parameter touched last
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            if (learnSomething)
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, 100), 0);
+            render (processor, buffer, midi);
+            processor.timerCallback(); // the timer's rule: nothing is saved while learning
+            EXPECT_FALSE (file.exists());
+        }
+        const int driveIndex =
+            (int) (std::find (iParametri.begin(), iParametri.end(), "DRIVE") - iParametri.begin());
+        MidiCCMap saved;
+        EXPECT_EQ (saved.readFile (file), learnSomething);
+        if (learnSomething)
+            EXPECT_EQ (saved.get (driveIndex), 74);
+        file.deleteFile();
+    }
+}
+
 TEST (TestSynthAudioProcessor, OutputDipRunsInAudioTimeWithoutTheTimer)
 {
     // No message loop runs here, as in an offline bounce: the dip must still fall, hold and end, at

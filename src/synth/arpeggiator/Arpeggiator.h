@@ -94,7 +94,7 @@ public:
     void setPattern (float newPattern) noexcept;     // Pattern value 0..4
     void setRange (float newRange) noexcept;         // 0..3 octaves; rebuilds the note list next block
     void setSpeed (float newSpeed) noexcept;         // free rate 0..1
-    void setSpeedSync (float newSpeedSync) noexcept; // division index 1..9
+    void setSpeedSync (float newSpeedSync) noexcept; // division index 0..9 (0: 1.5 beats)
     void setSync (float newSync) noexcept;           // 0 free, nonzero synced
     // 0 = off, nonzero = on. Re-arms the one-off burst of note-offs that goes with the new state.
     void setOn (float newIsOn) noexcept;

@@ -15,7 +15,7 @@ struct PresetSettings
     float arpOn = 0.0f;        // 0 off, nonzero on
     float arpSync = 1.0f;      // 0 free rate, nonzero host-synced
     float arpSpeed = 0.5f;     // free rate 0..1
-    float arpSpeedSync = 4.0f; // synced division index 1..9
+    float arpSpeedSync = 4.0f; // synced division index 0..9 (0 = dotted quarter)
     float arpPattern = 0.0f;   // 0 Up, 1 Down, 2 Up-Down, 3 Down-Up, 4 Random
     float arpRange = 0.0f;     // added octaves 0..3
 
@@ -31,7 +31,8 @@ struct PresetSettings
 
     // What the controls of these settings allow.
     static constexpr float maxChaos = 0.65f; // upper end of the chaos control
-    static constexpr float minSpeedSync = 1.0f, maxSpeedSync = 9.0f;
+    // The division control's steps: 0 (dotted quarter, the arpeggiator's 1.5-beat fallback) to 9.
+    static constexpr float minSpeedSync = 0.0f, maxSpeedSync = 9.0f;
     static constexpr float maxPattern = 4.0f; // Random
     static constexpr float maxRange = 3.0f;   // octaves
 

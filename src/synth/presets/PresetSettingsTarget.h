@@ -14,7 +14,7 @@ public:
     virtual void setPresetChaos (float value) = 0;
     // Chorus control, 0..1; called only when the preset stores a chorus level.
     virtual void setPresetChorus (float value) = 0;
-    // The arpeggiator's six values: on/off, synced division index 1..9, sync switch, free speed
+    // The arpeggiator's six values: on/off, synced division index 0..9, sync switch, free speed
     // 0..1, pattern 0..4, range 0..3.
     virtual void updateArp (float isOn, float speedSync, float sync, float speed, float pattern,
                             float range) = 0;

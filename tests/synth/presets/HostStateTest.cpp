@@ -206,7 +206,7 @@ const OldStateCase oldStateCases[] = {
           EXPECT_EQ (p.chorusAmount, 0.0f);
           EXPECT_EQ (p.velocityMode, 0);
           EXPECT_EQ (p.guiScale, 1.0f);
-          EXPECT_EQ (p.arpControls.speedSync.load(), 1.0f) << "limited to the division control";
+          EXPECT_EQ (p.arpControls.speedSync.load(), 0.0f) << "the division control's first step";
           EXPECT_EQ (p.currentPresetPath, "");
       } },
     { "values that are not numbers keep what they had",

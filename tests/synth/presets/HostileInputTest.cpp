@@ -70,7 +70,7 @@ void expectWithinControls (TestSynthAudioProcessor& p, const juce::String& label
     for (const auto& [value, top] : { std::pair{ s.arpPattern, PresetSettings::maxPattern },
                                       std::pair{ s.arpRange, PresetSettings::maxRange } })
         EXPECT_TRUE (value >= 0.0f && value <= top && value == std::round (value)) << label << ": " << value;
-    EXPECT_TRUE (s.arpSpeedSync >= 1.0f && s.arpSpeedSync <= 9.0f &&
+    EXPECT_TRUE (s.arpSpeedSync >= 0.0f && s.arpSpeedSync <= 9.0f &&
                  s.arpSpeedSync == std::round (s.arpSpeedSync))
         << label << ": division " << s.arpSpeedSync;
     EXPECT_TRUE (p.velocityMode == 0 || p.velocityMode == 1) << label;
@@ -240,7 +240,7 @@ TEST (HostileInput, RestoredSettingsAreLimitedToTheirControls)
           {
               EXPECT_EQ (s.arpPattern, 4.0f);
               EXPECT_EQ (s.arpRange, 3.0f);
-              EXPECT_EQ (s.arpSpeedSync, 1.0f);
+              EXPECT_EQ (s.arpSpeedSync, 0.0f) << "the nearest step, 1/4d";
               EXPECT_EQ (s.arpSpeed, 1.0f);
           } },
     };
