@@ -16,14 +16,4 @@ juce::File dataRoot()
     return juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory);
 #endif
 }
-
-juce::URL readmeSection (const juce::String& anchor)
-{
-#ifdef VIREO_README_PATH
-    const juce::File readme (VIREO_README_PATH);
-#else
-    const juce::File readme;
-#endif
-    return juce::URL (readme).withAnchor (anchor);
-}
 } // namespace Global

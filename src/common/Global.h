@@ -13,11 +13,18 @@ juce::File dataRoot();
 inline const juce::String pluginName { "Vireo" };
 inline const juce::String version { juce::String (1.5) };
 inline const juce::String companyName { "TOVU Audio" };
-// The product has no web pages yet: its links open the matching section of the README that comes
-// with the source (for example "updates" or "presets").
-juce::URL readmeSection (const juce::String& anchor);
-inline const juce::String shopURL { readmeSection ("presets-and-packs").toString (true) };
-inline const juce::String downloadsURL { readmeSection ("updates").toString (true) };
+// The products have no web pages yet: the "check for updates" link and the browser's shop link
+// show these notices in the window instead of opening a page.
+inline const juce::String updatesNoticeTitle { "Updates" };
+inline const juce::String updatesNoticeText {
+    "There is no download page yet: new versions come as new source releases of the repository "
+    "this program is built from. The version you have is shown on this cover."
+};
+inline const juce::String shopNoticeTitle { "Presets and packs" };
+inline const juce::String shopNoticeText {
+    "There is no online shop yet. The factory packs come with the program; packs are exchanged as "
+    ".ztovu archives through the browser's pack menu (import and export)."
+};
 
 inline const juce::String presetPathBase {
     dataRoot().getChildFile (companyName).getChildFile ("presets").getChildFile (pluginName).getFullPathName()

@@ -24,6 +24,9 @@ PatchLevelProbe::Sound PatchLevelProbe::capture (juce::AudioProcessorValueTreeSt
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
             sound.positions[ranged->getParameterID()] = ranged->getValue();
     sound.chorusAmount = chorusAmount;
+    // The chorus switch says what the chorus amount says (see ChorusSetting).
+    if (sound.positions.count ("CHORUS") != 0)
+        sound.positions["CHORUS"] = chorusAmount > 0.0f ? 1.0f : 0.0f;
     if (auto* synthesizer = dynamic_cast<TestSynthAudioProcessor*> (&state.processor))
     {
         sound.chaosAmount = synthesizer->chaosAmount;
@@ -45,7 +48,7 @@ float PatchLevelProbe::measurePeak (const Sound& sound, const Chord& chord)
             parameter->setValueNotifyingHost (position);
     if (auto* volume = probe->apvts.getParameter ("VOLUME"))
         volume->setValueNotifyingHost (volume->convertTo0to1 (0.0f));
-    probe->chorusAmount = sound.chorusAmount;
+    probe->chorus.set (sound.chorusAmount);
     probe->chaosAmount = sound.chaosAmount;
     probe->lfoFadeTime = sound.lfoFadeTime;
     probe->velocityMode = sound.velocityMode;

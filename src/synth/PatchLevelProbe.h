@@ -21,7 +21,7 @@ public:
     struct Sound
     {
         std::map<juce::String, float> positions;
-        float chorusAmount = 0.0f; // chorus level 0..1
+        float chorusAmount = 0.0f; // the chorus that plays, 0..1 (0: switched off)
         float chaosAmount = 0.0f;  // chorus width and reverb motion 0..1
         float lfoFadeTime = 0.0f;  // seconds
         int velocityMode = 1;      // 1 = notes follow velocity
@@ -40,9 +40,9 @@ public:
         float velocity = 1.0f;       // 0..1
     };
 
-    // The sound `state` holds now, with the processor's chorus level `chorusAmount`. When `state`
-    // belongs to the synthesizer's processor, its chaos, LFO fade, velocity mode and sidechain
-    // switch are taken too (otherwise they keep their defaults).
+    // The sound `state` holds now, with the chorus that plays `chorusAmount` (the CHORUS switch's
+    // position follows it). When `state` belongs to the synthesizer's processor, its chaos, LFO
+    // fade, velocity mode and sidechain switch are taken too (otherwise they keep their defaults).
     static Sound capture (juce::AudioProcessorValueTreeState& state, float chorusAmount);
 
     // Largest absolute sample of both output channels, from the first note-on to the end, with the

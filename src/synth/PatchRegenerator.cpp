@@ -7,26 +7,25 @@ namespace
 const char* const outputLevelID = "VOLUME";
 }
 
-PatchRegenerator::PatchRegenerator (juce::AudioProcessorValueTreeState& s, float& chorus)
-    : PatchRegenerator (s, chorus, 0)
+PatchRegenerator::PatchRegenerator (juce::AudioProcessorValueTreeState& s, ChorusSetting& c)
+    : PatchRegenerator (s, c, 0)
 {
     random.setSeedRandomly();
 }
 
-PatchRegenerator::PatchRegenerator (juce::AudioProcessorValueTreeState& s, float& chorus, juce::int64 seed)
+PatchRegenerator::PatchRegenerator (juce::AudioProcessorValueTreeState& s, ChorusSetting& c, juce::int64 seed)
     : state (s)
-    , chorusAmount (chorus)
+    , chorus (c)
+    , trim (s)
     , random (seed)
     , peakMeter ([] (const PatchLevelProbe::Sound& sound) { return PatchLevelProbe::measurePeak (sound); })
 {
-    if (auto* volume = state.getParameter (outputLevelID))
-        userOutputDb = volume->convertFrom0to1 (volume->getValue());
 }
 
 const juce::StringArray& PatchRegenerator::untouchedParameters()
 {
-    static const juce::StringArray ids{ "MONOPOLYSLIDER", "XFADEMOD",   "SYNCLFO", "RATES",
-                                        "ATTACKS",        "DELAYTIMEC", "CHORUS" };
+    static const juce::StringArray ids{ "MONOPOLYSLIDER", "XFADEMOD", "SYNCLFO",
+                                        "RATES",          "ATTACKS",  "DELAYTIMEC" };
     return ids;
 }
 
@@ -56,7 +55,7 @@ int PatchRegenerator::choiceIndex (const char* id) const
 
 float PatchRegenerator::trimmedOutputDb()
 {
-    auto sound = PatchLevelProbe::capture (state, pendingChorus.value_or (chorusAmount));
+    auto sound = PatchLevelProbe::capture (state, pendingChorus.value_or (chorus.amount()));
     for (const auto& write : pending)
         sound.positions[write.parameter->getParameterID()] =
             write.parameter->convertTo0to1 (write.parameter->convertFrom0to1 (write.position));
@@ -79,7 +78,7 @@ void PatchRegenerator::commit (float outputDb)
     }
     pending.clear();
     if (pendingChorus.has_value())
-        chorusAmount = *pendingChorus;
+        chorus.set (*pendingChorus);
     pendingChorus.reset();
 
     if (auto* volume = state.getParameter (outputLevelID))
@@ -92,9 +91,9 @@ void PatchRegenerator::commit (float outputDb)
             volume->setValueNotifyingHost (target);
             volume->endChangeGesture();
         }
-        trimmedOutputPosition.reset();
-        if (lastTrimDb < 0.0f)
-            trimmedOutputPosition = volume->getValue();
+        trim.remember (userOutputDb, lastTrimDb < 0.0f
+                                         ? std::optional<float> (volume->convertFrom0to1 (volume->getValue()))
+                                         : std::nullopt);
     }
 }
 
@@ -105,10 +104,8 @@ PatchRegenerator::Outcome PatchRegenerator::regenerate()
     busy = true;
 
     // The output level the user chose: the one found now, unless it is still the trim of the last
-    // regeneration.
-    if (auto* volume = state.getParameter (outputLevelID))
-        if (!trimmedOutputPosition.has_value() || volume->getValue() != *trimmedOutputPosition)
-            userOutputDb = volume->convertFrom0to1 (volume->getValue());
+    // regeneration (made in this window or an earlier one).
+    userOutputDb = trim.userOutputDb();
 
     const float r0 = next();
     const bool wild = r0 > wildThreshold;

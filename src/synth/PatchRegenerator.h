@@ -1,6 +1,8 @@
 #pragma once
 
+#include "synth/ChorusSetting.h"
 #include "synth/PatchLevelProbe.h"
+#include "synth/RegenerationTrim.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -19,7 +21,9 @@
 // private instance, PatchLevelProbe) before anything is written. A sound whose chord would peak
 // above headroomDb at an output level of 0 dB is turned down on the output level (VOLUME) by the
 // difference, counted from the output level the user chose; a sound that needs no trim gets the
-// user's output level back. The output level is never raised above the user's.
+// user's output level back. The output level is never raised above the user's. The trim belongs to
+// the new sound only: RegenerationTrim keeps the user's level with the processor, so a reopened
+// window does not take the trim for the user's level and a preset loaded later gives it back.
 //
 // Message thread only.
 class PatchRegenerator
@@ -33,12 +37,12 @@ public:
         wild
     };
 
-    // state: the synthesizer's parameters; chorusAmount: the processor's chorus level (0..1), which
-    // the normal path sets to a tenth of its first draw. Both must outlive the regenerator. The
-    // random generator is seeded randomly.
-    PatchRegenerator (juce::AudioProcessorValueTreeState& state, float& chorusAmount);
+    // state: the synthesizer's parameters; chorus: the processor's chorus, which the normal path
+    // sets to a tenth of its first draw. Both must outlive the regenerator. The random generator is
+    // seeded randomly.
+    PatchRegenerator (juce::AudioProcessorValueTreeState& state, ChorusSetting& chorus);
     // As above with a fixed seed (reproducible results, for tests and measurements).
-    PatchRegenerator (juce::AudioProcessorValueTreeState& state, float& chorusAmount, juce::int64 seed);
+    PatchRegenerator (juce::AudioProcessorValueTreeState& state, ChorusSetting& chorus, juce::int64 seed);
 
     // Writes a new sound. Does nothing while a regeneration is already running.
     Outcome regenerate();
@@ -66,7 +70,7 @@ public:
     // Draws above this take the wild path.
     static constexpr float wildThreshold = 0.975f;
 
-    // Parameters a regeneration never draws (VOLUME only follows the level trim).
+    // Parameters a regeneration never draws (VOLUME only follows the level trim, CHORUS the chorus).
     static const juce::StringArray& untouchedParameters();
 
 private:
@@ -87,7 +91,8 @@ private:
     void normalPath (float r0);
 
     juce::AudioProcessorValueTreeState& state;
-    float& chorusAmount;
+    ChorusSetting& chorus;
+    RegenerationTrim trim;
     juce::Random random;
     bool flagA = false, flagB = false, flagC = false;
     bool busy = false;
@@ -102,8 +107,7 @@ private:
 
     PeakMeter peakMeter;
     float lastPeak = 0.0f, lastTrimDb = 0.0f;
-    float userOutputDb = 0.0f;                  // the output level the user chose
-    std::optional<float> trimmedOutputPosition; // VOLUME position of the last trim still standing
+    float userOutputDb = 0.0f; // the output level the user chose
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatchRegenerator)
 };

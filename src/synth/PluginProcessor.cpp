@@ -9,6 +9,7 @@
 #include "synth/presets/DirectPresetSettingsTarget.h"
 #include "synth/presets/PresetReader.h"
 #include "synth/presets/PresetWriter.h"
+#include "synth/RegenerationTrim.h"
 
 #include <cmath>
 
@@ -35,7 +36,6 @@ TestSynthAudioProcessor::TestSynthAudioProcessor()
     , pDelaySync (fetch ("DELAYSYNC"))
     , pMonoPoly (fetch ("MONOPOLYSLIDER"))
     , pSyncLfo (fetch ("SYNCLFO"))
-    , pChorus (fetch ("CHORUS"))
     , synth (*this, apvts, sidechainOn, fetch ("FILTERFREQ"), fetch ("FILTERRES"), fetch ("FILTEREG"),
              fetch ("OSC1WAVETYPE"), fetch ("OSC2WAVETYPE"), fetch ("OSCMIX"), fetch ("FEET"),
              fetch ("FEET2"), fetch ("MODDEST"), fetch ("GLIDEMOD"), fetch ("PITCHBEND"), fetch ("LFOFREQ"),
@@ -159,7 +159,6 @@ void TestSynthAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBl
     }
 
     outputDip.prepare (sampleRate);
-    lastChorusSwitch = pChorus->load(); // preparing is not a switch of the chorus
 
     synth.firstBlock = true;
     lastDelayBeats = lastDelaySeconds = lastDelaySync = 0.1f;
@@ -223,29 +222,6 @@ float TestSynthAudioProcessor::computeSyncedLfoPeriod() const noexcept
     return (float) (60.0 / tempoBpm) * rateBeats[(size_t) index];
 }
 
-void TestSynthAudioProcessor::followChorusSwitch() noexcept
-{
-    // The chorus level is the processor's chorusAmount (set by presets, states and the editor). The
-    // "Chorus" parameter switches it from the host: Off silences the chorus and remembers the level,
-    // On brings the remembered level back. A switch that agrees with the level changes nothing, so
-    // a preset's or a restored state's level stands.
-    const float now = pChorus->load();
-    if (now == lastChorusSwitch)
-        return;
-    lastChorusSwitch = now;
-
-    if (now < 0.5f)
-    {
-        if (chorusAmount > 0.0f)
-            chorusLevelWhenOn = chorusAmount;
-        chorusAmount = 0.0f;
-    }
-    else if (chorusAmount <= 0.0f)
-    {
-        chorusAmount = chorusLevelWhenOn > 0.0f ? chorusLevelWhenOn : 1.0f;
-    }
-}
-
 void TestSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
     if (!prepared)
@@ -257,8 +233,7 @@ void TestSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         monoPolyChange();
 
     synth.setReverbCoefficients (pRevTime->load(), pRevAmount->load());
-    followChorusSwitch();
-    synth.setChorusAmount (chorusAmount);
+    synth.setChorusAmount (chorus.amount());
 
     {
         float level = 1.0f - pDriftAmount->load();
@@ -451,9 +426,12 @@ bool TestSynthAudioProcessor::loadState (const juce::File& presetFile, juce::Str
         parameter->endChangeGesture();
     }
 
+    // A regenerated sound's level trim leaves with that sound.
+    RegenerationTrim (apvts).withdraw();
+
     // The open editor moves its controls (which then write the processor's values); without one
     // the values go straight to the processor so the preset sounds as it was saved.
-    DirectPresetSettingsTarget direct (chorusAmount, lfoFadeTime, chaosAmount, arpeggiator);
+    DirectPresetSettingsTarget direct (lfoFadeTime, chaosAmount, arpeggiator);
     PresetSettingsTarget* target = &direct;
     if (auto* editorTarget = dynamic_cast<PresetSettingsTarget*> (getActiveEditor()))
         target = editorTarget;
@@ -464,7 +442,7 @@ bool TestSynthAudioProcessor::loadState (const juce::File& presetFile, juce::Str
     if (settings.chaos.has_value())
         target->setPresetChaos (*settings.chaos);
     if (settings.chorus.has_value())
-        target->setPresetChorus (*settings.chorus);
+        chorus.set (*settings.chorus);
 
     const auto& arp = settings.arpeggiator;
     const auto& now = arpControls;
@@ -488,7 +466,7 @@ juce::File TestSynthAudioProcessor::saveState (const juce::File& presetFile)
 PresetSettings TestSynthAudioProcessor::getPresetSettings() const
 {
     PresetSettings settings;
-    settings.chorus = chorusAmount;
+    settings.chorus = chorus.amount();
     settings.lfoFade = lfoFadeTime;
     settings.chaos = chaosAmount;
     settings.arpOn = arpControls.isOn.load();
@@ -542,7 +520,6 @@ void TestSynthAudioProcessor::setHostStateFields (const HostState::Fields& field
     sidechainOn = fields.sidechainOn;
 
     const auto& s = fields.settings;
-    chorusAmount = s.chorus;
     lfoFadeTime = s.lfoFade;
     chaosAmount = s.chaos;
     if (arpControls.isOn.load() != s.arpOn) // switching sends a burst of note-offs
@@ -574,6 +551,7 @@ void TestSynthAudioProcessor::setStateInformation (const void* data, int sizeInB
     RestoredParameterValues::keepCurrentWhereInvalid (*xml, apvts);
     setHostStateFields (fields);
     apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    chorus.restore (fields.settings.chorus, apvts.state.getProperty (ChorusSetting::levelProperty));
 
     if (auto* mode = apvts.getParameter ("MONOPOLYSLIDER"))
         monoPolyMirror = (int) mode->getValue();

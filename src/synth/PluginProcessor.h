@@ -1,6 +1,7 @@
 #pragma once
 
 #include "synth/arpeggiator/Arpeggiator.h"
+#include "synth/ChorusSetting.h"
 #include "synth/DataVisualization.h"
 #include "synth/engine/GlobalSynth.h"
 #include "synth/OutputDip.h"
@@ -111,6 +112,8 @@ public:
 
     //==============================================================================================
     juce::AudioProcessorValueTreeState apvts;
+    // The chorus: the "CHORUS" switch and the level it plays (see ChorusSetting).
+    ChorusSetting chorus{ apvts };
 
     // Output dip used while switching sounds: set from any thread, the next block starts the dip
     // (0.07 s down, 0.13 s silent, 0.07 s up, counted in samples). Set at construction, so playback
@@ -132,7 +135,6 @@ public:
     double tempoBpm = 120.0;     // current tempo, 20..300
     float lastTempoBpm = 121.0f; // tempo the beat-derived times were computed for
     int monoPolyMirror = 1;      // mode restored from host state, applied in prepareToPlay
-    float chorusAmount = 1.0f;   // chorus level 0..1 (the "Chorus" parameter switches it, see below)
     float lfoFadeTime = 0.0f;    // seconds of LFO fade-in after a note
     float chaosAmount = 0.0f;    // chorus width and reverb modulation 0..1
     float lastDelayBeats = 0.1f, lastDelaySeconds = 0.1f, lastDelaySync = 0.1f;
@@ -155,7 +157,6 @@ private:
     std::atomic<float>* fetch (const char* id);
     float computeDelaySeconds() const noexcept;
     float computeSyncedLfoPeriod() const noexcept;
-    void followChorusSwitch() noexcept;
     bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }
     HostState::Fields getHostStateFields() const;
     void setHostStateFields (const HostState::Fields& fields);
@@ -164,16 +165,11 @@ private:
 
     OutputDip outputDip;
 
-    // The "Chorus" parameter as last seen by the audio thread, and the level it restores when it
-    // is switched back on.
-    float lastChorusSwitch = 0.0f;
-    float chorusLevelWhenOn = 1.0f;
-
     // Raw values the processor reads itself.
     juce::RangedAudioParameter* driftParameter = nullptr; // its normalised value goes to the engine
 
     std::atomic<float>*pDriftAmount, *pRevAmount, *pRevTime, *pRates, *pDelayTime, *pDelayTimeC, *pDelaySync,
-        *pMonoPoly, *pSyncLfo, *pChorus;
+        *pMonoPoly, *pSyncLfo;
 
 public:
     GlobalSynth synth;

@@ -216,6 +216,49 @@ TEST_F (FXStripEditorTest, BypassAreasSwitchTheStripAndShowTheCover)
     EXPECT_NEAR (plain ("MIX"), 0.6f, 1.0e-6f);
 }
 
+TEST_F (FXStripEditorTest, TheUpdatesLinkShowsItsNoticeOnTheCover)
+{
+    // No page to open: the notice says so in the window, and the strip stays bypassed.
+    openEditor();
+    MouseDriver::click (panel().bypassButtonLeft);
+    auto& cover = panel().bypassOverlay;
+    MouseDriver::click (cover.link);
+    EXPECT_TRUE (cover.notice.isVisible());
+    EXPECT_TRUE (cover.notice.getText().contains ("no download page"));
+    EXPECT_TRUE (cover.getLocalBounds().contains (cover.notice.getBounds()));
+    MouseDriver::click (cover.notice);
+    EXPECT_FALSE (cover.notice.isVisible());
+    EXPECT_TRUE (cover.isVisible());
+    EXPECT_TRUE (processor->bypassed.load());
+}
+
+TEST_F (FXStripEditorTest, ABypassedProjectReopensWithTheCoverAndItsMix)
+{
+    // Bypass, save, open the project again: the cover is there and a click on it gives MIX back.
+    setPlain ("MIX", 0.6f);
+    openEditor();
+    MouseDriver::click (panel().bypassButtonLeft);
+    juce::MemoryBlock project;
+    processor->getStateInformation (project);
+    closeEditor();
+
+    processor = std::make_unique<VireoFXStripAudioProcessor>();
+    processor->setStateInformation (project.getData(), (int) project.getSize());
+    openEditor();
+    EXPECT_TRUE (panel().bypassOverlay.isVisible());
+    EXPECT_FLOAT_EQ (plain ("MIX"), 0.0f);
+    MouseDriver::click (panel().bypassOverlay, { 100.0f, 100.0f });
+    EXPECT_FALSE (processor->bypassed.load());
+    EXPECT_NEAR (plain ("MIX"), 0.6f, 1.0e-6f);
+
+    // A project restored while the window is open: the cover follows at the next timer tick.
+    processor->setStateInformation (project.getData(), (int) project.getSize());
+    panel().timerCallback();
+    EXPECT_TRUE (panel().bypassOverlay.isVisible());
+    MouseDriver::click (panel().bypassOverlay, { 100.0f, 100.0f });
+    EXPECT_NEAR (plain ("MIX"), 0.6f, 1.0e-6f);
+}
+
 TEST_F (FXStripEditorTest, EchoSyncSwapsTheLengthFaderAndTheArt)
 {
     openEditor();

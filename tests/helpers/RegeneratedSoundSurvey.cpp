@@ -34,7 +34,7 @@ RegeneratedSound renderChord (const std::map<juce::String, float>& positions, fl
     for (auto* parameter : processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
             ranged->setValueNotifyingHost (positions.at (ranged->getParameterID()));
-    processor.chorusAmount = chorusAmount;
+    processor.chorus.set (chorusAmount);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
@@ -86,12 +86,12 @@ float percentile (std::vector<float> values, float p)
 std::vector<RegeneratedSound> surveyRegeneratedSounds (juce::int64 seed, int count)
 {
     TestSynthAudioProcessor source;
-    PatchRegenerator regenerator (source.apvts, source.chorusAmount, seed);
+    PatchRegenerator regenerator (source.apvts, source.chorus, seed);
     std::vector<RegeneratedSound> sounds;
     for (int i = 0; i < count; ++i)
     {
         const bool wild = regenerator.regenerate() == PatchRegenerator::Outcome::wild;
-        auto sound = renderChord (snapshot (source), source.chorusAmount);
+        auto sound = renderChord (snapshot (source), source.chorus.amount());
         sound.wild = wild;
         sound.trimDb = regenerator.getLastTrimDb();
         sounds.push_back (sound);

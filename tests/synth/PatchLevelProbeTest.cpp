@@ -16,7 +16,7 @@ PatchLevelProbe::Sound soundWith (std::initializer_list<std::pair<const char*, f
         auto* parameter = processor.apvts.getParameter (id);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
     }
-    return PatchLevelProbe::capture (processor.apvts, processor.chorusAmount);
+    return PatchLevelProbe::capture (processor.apvts, processor.chorus.amount());
 }
 
 PatchLevelProbe::Chord shortChord (float velocity)

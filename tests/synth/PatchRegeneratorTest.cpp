@@ -87,7 +87,7 @@ TEST (PatchRegenerator, FirstDrawsLandWhereTheyShouldForFixedSeeds)
     {
         SCOPED_TRACE (c.seed);
         TestSynthAudioProcessor processor;
-        PatchRegenerator regenerator (processor.apvts, processor.chorusAmount, c.seed);
+        PatchRegenerator regenerator (processor.apvts, processor.chorus, c.seed);
         regenerator.setPeakMeter (quietSound);
         juce::Random draws (c.seed);
         const float r0 = draws.nextFloat(), r1 = draws.nextFloat(), pitchDraw = draws.nextFloat();
@@ -101,7 +101,7 @@ TEST (PatchRegenerator, FirstDrawsLandWhereTheyShouldForFixedSeeds)
                                               ->convertFrom0to1 (0.5f + 0.03f * r1 - 0.01f * pitchDraw)),
                      1e-6f);
         EXPECT_EQ (choiceIndex (processor, "DETUNERANGE"), r1 > 0.8f ? 1 : 0);
-        EXPECT_FLOAT_EQ (processor.chorusAmount, r0 / 10.0f);
+        EXPECT_FLOAT_EQ (processor.chorus.amount(), r0 / 10.0f);
         EXPECT_EQ (position (processor, "CONVAMNT"), r0 >= 0.78f ? 1.0f : 0.0f);
         EXPECT_FLOAT_EQ (position (processor, "DRIVE"),
                          r0 < 0.72f ? processor.apvts.getParameter ("DRIVE")->convertTo0to1 (
@@ -119,7 +119,7 @@ TEST (PatchRegenerator, FirstDrawsLandWhereTheyShouldForFixedSeeds)
 TEST (PatchRegenerator, EnvelopesAlternateBetweenPercussiveAndSoft)
 {
     TestSynthAudioProcessor processor;
-    PatchRegenerator regenerator (processor.apvts, processor.chorusAmount, 2024);
+    PatchRegenerator regenerator (processor.apvts, processor.chorus, 2024);
     regenerator.setPeakMeter (quietSound);
     bool expectA = false, expectB = false;
     int percussive = 0, soft = 0, snapOn = 0;
@@ -184,9 +184,9 @@ TEST (PatchRegenerator, PathsFollowTheFirstDraw)
         for (auto* parameter : processor.getParameters())
             parameter->setValueNotifyingHost (0.37f);
         const auto before = snapshot (processor);
-        const float chorusBefore = processor.chorusAmount;
+        const float chorusBefore = processor.chorus.amount();
 
-        PatchRegenerator regenerator (processor.apvts, processor.chorusAmount, c.seed);
+        PatchRegenerator regenerator (processor.apvts, processor.chorus, c.seed);
         regenerator.setPeakMeter (quietSound);
         ASSERT_EQ (regenerator.regenerate(), c.outcome);
         const auto after = snapshot (processor);
@@ -201,7 +201,7 @@ TEST (PatchRegenerator, PathsFollowTheFirstDraw)
             for (const auto& [id, value] : after)
                 if (!wildOnly.contains (id))
                     EXPECT_EQ (value, before.at (id)) << id;
-            EXPECT_EQ (processor.chorusAmount, chorusBefore);
+            EXPECT_EQ (processor.chorus.amount(), chorusBefore);
             EXPECT_EQ (choiceIndex (processor, "DETUNERANGE"), 1);
             EXPECT_EQ (choiceIndex (processor, "CONVAMNT"), 1);
         }
@@ -222,7 +222,7 @@ TEST (PatchRegenerator, PathsFollowTheFirstDraw)
 TEST (PatchRegenerator, ASecondRegenerationFromAListenerDoesNothing)
 {
     TestSynthAudioProcessor processor;
-    PatchRegenerator regenerator (processor.apvts, processor.chorusAmount, 7);
+    PatchRegenerator regenerator (processor.apvts, processor.chorus, 7);
     regenerator.setPeakMeter (quietSound);
 
     struct Reentry : juce::AudioProcessorParameter::Listener
@@ -252,7 +252,7 @@ TEST (PatchRegenerator, ASecondRegenerationFromAListenerDoesNothing)
 TEST (PatchRegenerator, EveryWrittenValueStaysInsideItsRange)
 {
     TestSynthAudioProcessor processor;
-    PatchRegenerator regenerator (processor.apvts, processor.chorusAmount, 99);
+    PatchRegenerator regenerator (processor.apvts, processor.chorus, 99);
     // Quiet, loud, very loud, broken and silent sounds in turn, so that the output trim is in it.
     const float peaks[] = { 0.25f, 3.0f, 1.0e6f, std::numeric_limits<float>::infinity(), 0.0f };
     int measured = 0;
@@ -270,8 +270,8 @@ TEST (PatchRegenerator, EveryWrittenValueStaysInsideItsRange)
             ASSERT_GE (plain, range.start) << ranged->getParameterID();
             ASSERT_LE (plain, range.end) << ranged->getParameterID();
         }
-        ASSERT_GE (processor.chorusAmount, 0.0f);
-        ASSERT_LE (processor.chorusAmount, 0.1f);
+        ASSERT_GE (processor.chorus.amount(), 0.0f);
+        ASSERT_LE (processor.chorus.amount(), 0.1f);
     }
 }
 
@@ -297,7 +297,7 @@ TEST (PatchRegenerator, LoudSoundsAreTurnedDownFromTheUsersOutputLevel)
         { 4.765f, 1.0f, 3.765f }, // up to the top of the range
     };
     TestSynthAudioProcessor processor;
-    PatchRegenerator regenerator (processor.apvts, processor.chorusAmount, 5);
+    PatchRegenerator regenerator (processor.apvts, processor.chorus, 5);
     float peak = 0.0f;
     regenerator.setPeakMeter ([&peak] (const PatchLevelProbe::Sound&) { return peak; });
     int index = 0;
@@ -321,7 +321,7 @@ TEST (PatchRegenerator, TheMeterHearsTheNewSoundBeforeAnythingIsWritten)
     TestSynthAudioProcessor processor;
     processor.chaosAmount = 0.3f;
     processor.velocityMode = 0;
-    PatchRegenerator regenerator (processor.apvts, processor.chorusAmount, 12);
+    PatchRegenerator regenerator (processor.apvts, processor.chorus, 12);
     for (int click = 0; click < 6; ++click)
     {
         SCOPED_TRACE (click);
@@ -341,7 +341,7 @@ TEST (PatchRegenerator, TheMeterHearsTheNewSoundBeforeAnythingIsWritten)
         after.erase ("VOLUME"); // the trim comes afterwards
         heard.positions.erase ("VOLUME");
         EXPECT_EQ (heard.positions, after);
-        EXPECT_EQ (heard.chorusAmount, processor.chorusAmount);
+        EXPECT_EQ (heard.chorusAmount, processor.chorus.amount());
         EXPECT_EQ (heard.chaosAmount, 0.3f);
         EXPECT_EQ (heard.velocityMode, 0);
     }

@@ -542,7 +542,7 @@ TEST (TestSynthAudioProcessor, OutputDipRunsInAudioTimeWithoutTheTimer)
         for (int dipped = 0; dipped < 2; ++dipped)
         {
             TestSynthAudioProcessor processor;
-            processor.chorusAmount = 0.0f;
+            processor.chorus.set (0.0f);
             processor.prepareToPlay (rate, block);
             processor.fadeRequested = false;
 
@@ -583,12 +583,14 @@ TEST (TestSynthAudioProcessor, OutputDipRunsInAudioTimeWithoutTheTimer)
     }
 }
 
-TEST (TestSynthAudioProcessor, ChorusParameterSwitchesTheChorusEditorOrNot)
+TEST (TestSynthAudioProcessor, ChorusSwitchLevelAndSoundAgreeWithoutAWindow)
 {
     // Without the chorus the two output channels are identical; with it they differ.
-    const auto sideLevel = [] (TestSynthAudioProcessor& processor, juce::MidiBuffer& midi)
+    const auto sideLevel = [] (TestSynthAudioProcessor& processor)
     {
         juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
         double side = 0.0;
         for (int b = 0; b < 30; ++b)
         {
@@ -597,39 +599,80 @@ TEST (TestSynthAudioProcessor, ChorusParameterSwitchesTheChorusEditorOrNot)
                 for (int i = 0; i < blockSize; ++i)
                     side += std::abs (buffer.getSample (0, i) - buffer.getSample (1, i));
         }
+        processor.reset();
         return side;
+    };
+    const auto chorusSwitch = [] (TestSynthAudioProcessor& processor)
+    { return processor.apvts.getParameter ("CHORUS")->getValue(); };
+    const auto playing = [] (TestSynthAudioProcessor& processor)
+    { return processor.getPresetSettings().chorus; };
+    const auto temp = juce::File::createTempFile ("").getSiblingFile ("vireo-chorus-test");
+    temp.createDirectory();
+    const auto presetWithChorus = [&] (const char* value)
+    {
+        const auto file = temp.getChildFile (juce::String ("Chorus ") + value + ".tovu");
+        file.replaceWithText (juce::String (R"(<?xml version="1.0" encoding="ISO8859-1"?>)") +
+                              "\r\n<VRSY01>\r\n" + R"(<PARAM id="Chorus"  value=")" + value +
+                              "\"/> \r\n</VRSY01>");
+        return file;
     };
 
     TestSynthAudioProcessor processor;
     processor.prepareToPlay (sampleRate, blockSize);
     processor.fadeRequested = false;
-    processor.chorusAmount = 0.7f; // as a preset sets it; the "Chorus" parameter still says Off
-    juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
-    EXPECT_GT (sideLevel (processor, midi), 0.1) << "a preset's level stands";
-    EXPECT_EQ (processor.chorusAmount, 0.7f);
 
-    setParameter (processor, "CHORUS", 0.0f);
-    setParameter (processor, "CHORUS", 1.0f); // host automation On (no change of level)
-    EXPECT_GT (sideLevel (processor, midi), 0.1);
-    EXPECT_EQ (processor.chorusAmount, 0.7f);
+    // A preset's chorus: the switch says On and the preset's level plays.
+    ASSERT_TRUE (processor.loadState (presetWithChorus ("0.3")));
+    EXPECT_EQ (chorusSwitch (processor), 1.0f);
+    const double presetSide = sideLevel (processor);
+    EXPECT_GT (presetSide, 0.01);
+    EXPECT_FLOAT_EQ (playing (processor), 0.3f);
 
+    // Host automation switches it off and on again; On brings the preset's level back.
     setParameter (processor, "CHORUS", 0.0f);
-    EXPECT_EQ (sideLevel (processor, midi), 0.0) << "automation Off silences the chorus";
+    EXPECT_EQ (sideLevel (processor), 0.0);
+    EXPECT_EQ (playing (processor), 0.0f);
     setParameter (processor, "CHORUS", 1.0f);
-    EXPECT_GT (sideLevel (processor, midi), 0.1);
-    EXPECT_EQ (processor.chorusAmount, 0.7f) << "and On brings the level back";
+    EXPECT_NEAR (sideLevel (processor), presetSide, 0.5 * presetSide);
+    EXPECT_FLOAT_EQ (playing (processor), 0.3f);
 
-    // A restored state's level wins over the parameter, which a restore leaves alone.
+    // A preset without chorus switches it off; switched on, it plays at full level.
+    ASSERT_TRUE (processor.loadState (presetWithChorus ("0")));
+    EXPECT_EQ (chorusSwitch (processor), 0.0f);
+    EXPECT_EQ (sideLevel (processor), 0.0);
+    setParameter (processor, "CHORUS", 1.0f);
+    EXPECT_GT (sideLevel (processor), presetSide);
+    EXPECT_FLOAT_EQ (playing (processor), 1.0f);
+
+    // What is saved is what plays: a preset's chorus switched off is saved off.
+    ASSERT_TRUE (processor.loadState (presetWithChorus ("0.3")));
     setParameter (processor, "CHORUS", 0.0f);
-    sideLevel (processor, midi);
-    TestSynthAudioProcessor other;
-    other.chorusAmount = 0.4f;
+    sideLevel (processor);
+    const auto saved = processor.saveState (temp.getChildFile ("Saved.tovu"));
+    TestSynthAudioProcessor loaded;
+    ASSERT_TRUE (loaded.loadState (saved));
+    EXPECT_EQ (chorusSwitch (loaded), 0.0f);
+    EXPECT_EQ (playing (loaded), 0.0f);
+
+    // A restored state sets switch and level together, and remembers the level of a switched-off
+    // chorus.
     juce::MemoryBlock state;
-    other.getStateInformation (state);
-    processor.setStateInformation (state.getData(), (int) state.getSize());
-    EXPECT_GT (sideLevel (processor, midi), 0.1);
-    EXPECT_EQ (processor.chorusAmount, 0.4f);
+    processor.getStateInformation (state);
+    ASSERT_TRUE (loaded.loadState (presetWithChorus ("0.8")));
+    loaded.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (chorusSwitch (loaded), 0.0f);
+    EXPECT_EQ (playing (loaded), 0.0f);
+    setParameter (loaded, "CHORUS", 1.0f);
+    EXPECT_FLOAT_EQ (playing (loaded), 0.3f);
+
+    setParameter (processor, "CHORUS", 1.0f);
+    processor.getStateInformation (state);
+    ASSERT_TRUE (loaded.loadState (presetWithChorus ("0")));
+    loaded.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (chorusSwitch (loaded), 1.0f);
+    EXPECT_FLOAT_EQ (playing (loaded), 0.3f);
+
+    temp.deleteRecursively();
 }
 
 TEST (TestSynthAudioProcessor, SyncedArpeggiatorFollowsTheProcessorTempo)
@@ -684,7 +727,7 @@ TEST (TestSynthAudioProcessor, ControlsSetBeforePreparationAreHeardFromTheFirstB
         setParameter (processor, "FM", 0.8f);
         setParameter (processor, "DRIVE", 12.0f);
         setParameter (processor, "SUSTAIN", 0.5f);
-        processor.chorusAmount = 0.0f;
+        processor.chorus.set (0.0f);
         processor.prepareToPlay (sampleRate, blockSize);
         processor.fadeRequested = false;
 

@@ -764,7 +764,7 @@ TEST (RoutingRender, SyncedArpeggioStartsOnTheHostBeat)
         TestSynthAudioProcessor processor;
         processor.presetLoadPending = false; // the default sound, not a factory preset
         processor.fadeRequested = false;
-        processor.chorusAmount = 0.0f;
+        processor.chorus.set (0.0f);
         processor.setRandomSeed (seed);
         BeatPlayHead head;
         processor.setPlayHead (&head);

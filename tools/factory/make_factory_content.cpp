@@ -101,7 +101,7 @@ bool applySetting (TestSynthAudioProcessor& processor, const juce::String& key, 
 {
     auto& arp = processor.arpeggiator;
     if (key == "chorus")
-        processor.chorusAmount = value;
+        processor.chorus.set (value);
     else if (key == "lfoFade")
         processor.lfoFadeTime = value;
     else if (key == "chaos")

@@ -63,10 +63,11 @@ int main (int argc, char** argv)
     struct Shot
     {
         const char* name;
-        bool synced, bubble, bypassed;
+        bool synced, bubble, bypassed, updatesNotice;
     };
-    for (const auto& shot : { Shot{ "free", false, false, false }, Shot{ "synced", true, true, false },
-                              Shot{ "bypassed", false, false, true } })
+    for (const auto& shot :
+         { Shot{ "free", false, false, false, false }, Shot{ "synced", true, true, false, false },
+           Shot{ "bypassed", false, false, true, false }, Shot{ "updates", false, false, true, true } })
     {
         for (int width : { FXStripLayout::minWidth, FXStripLayout::designWidth })
         {
@@ -81,6 +82,8 @@ int main (int argc, char** argv)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
             if (shot.bubble)
                 panel.updateTooltip (panel.getControl ("DELAYLENGTHS"));
+            if (shot.updatesNotice && panel.bypassOverlay.link.onClick)
+                panel.bypassOverlay.link.onClick();
 
             const auto name = juce::String ("vireo-fx-") + shot.name + "-" +
                               juce::String (editor->getWidth()) + "x" + juce::String (editor->getHeight()) +

@@ -11,6 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 
 namespace
@@ -89,6 +90,56 @@ int main (int argc, char** argv)
             }
         }
     }
+
+    // The window's notices and pop-ups, dark theme, smallest and design size.
+    processor.colourTheme = 0;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    TestSynthAudioProcessor standalone; // no audio device is open here: its window says so
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    standalone.startupAnimationRequested = false;
+    for (int width : { PanelLayout::minWidth, PanelLayout::designWidth })
+    {
+        struct Scene
+        {
+            const char* name;
+            TestSynthAudioProcessor* owner;
+            std::function<void (TopLevelComponent&)> setUp;
+        };
+        const Scene scenes[] = {
+            { "updates", &processor,
+              [] (TopLevelComponent& panel)
+              {
+                  panel.toggleBypass();
+                  panel.bypassOverlay.link.onClick();
+              } },
+            { "shop", &processor,
+              [] (TopLevelComponent& panel)
+              {
+                  panel.presetBar->openBrowser();
+                  panel.presetBar->getBrowser().shopButton.onClick();
+              } },
+            { "no-audio-output", &standalone, [] (TopLevelComponent&) {} },
+            { "lfo-fade-popup", &processor,
+              [] (TopLevelComponent& panel) { panel.lfoFadeToggle.onClick(); } },
+        };
+        for (const auto& scene : scenes)
+        {
+            scene.owner->guiScale =
+                static_cast<float> (width) / static_cast<float> (PanelLayout::designWidth);
+            std::unique_ptr<juce::AudioProcessorEditor> editor (scene.owner->createEditorIfNeeded());
+            auto& panel = dynamic_cast<TestSynthAudioProcessorEditor&> (*editor).panel;
+            editor->createComponentSnapshot (editor->getLocalBounds());
+            scene.setUp (panel);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+            const auto file = folder.getChildFile (juce::String ("vireo-") + scene.name + "-" +
+                                                   juce::String (editor->getWidth()) + "x" +
+                                                   juce::String (editor->getHeight()) + ".png");
+            ok = writePng (editor->createComponentSnapshot (editor->getLocalBounds()), file) && ok;
+            std::cout << file.getFullPathName() << "\n";
+            scene.owner->bypassed = false;
+        }
+    }
+
     processor.releaseResources();
     return ok ? 0 : 1;
 }

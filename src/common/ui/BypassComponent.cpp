@@ -1,5 +1,6 @@
 #include "common/ui/BypassComponent.h"
 
+#include "common/Global.h"
 #include "common/ui/EmbeddedAssets.h"
 
 namespace
@@ -8,14 +9,14 @@ namespace
 constexpr float minimumScreenTextHeight = 9.0f;
 } // namespace
 
-BypassComponent::BypassComponent (const juce::String& versionNumber, const juce::URL& updatesPage,
-                                  const juce::String& pictureFile)
-    : link (updatesPage)
-    , version (versionNumber)
+BypassComponent::BypassComponent (const juce::String& versionNumber, const juce::String& pictureFile)
+    : version (versionNumber)
     , pictureName (pictureFile)
 {
     setComponentID ("BYPASS");
     addAndMakeVisible (link);
+    addChildComponent (notice);
+    link.onClick = [this] { notice.show (Global::updatesNoticeTitle, Global::updatesNoticeText); };
 }
 
 void BypassComponent::paint (juce::Graphics& g)
@@ -59,10 +60,14 @@ void BypassComponent::resized()
 {
     const int w = getWidth(), h = getHeight();
     link.setBounds (static_cast<int> (w / 2.5), static_cast<int> (h / 1.6), w / 5, h / 10);
+    // Centred, half the cover's width, in the middle band between the picture's text and the link.
+    notice.setBounds (getLocalBounds().withSizeKeepingCentre (
+        w / 2, juce::jlimit (160, juce::jmax (160, h - 40), h * 9 / 20)));
 }
 
 void BypassComponent::mouseDown (const juce::MouseEvent&)
 {
+    notice.setVisible (false);
     if (onUncover)
         onUncover();
     setVisible (false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ui/LinkComponent.h"
+#include "common/ui/NoticePanel.h"
 #include "common/ui/ScopeReadout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -8,14 +9,15 @@
 #include <functional>
 
 // The cover shown over the whole panel while the instrument is bypassed: a picture, the version and
-// a link to the updates page. A click anywhere else on it ends the bypass.
+// a "check for updates" link that shows the updates notice on the cover. A click anywhere else on
+// it ends the bypass.
 class BypassComponent : public juce::Component
 {
 public:
     // versionNumber: "1.5" in the synthesizer, "1.0" in the effect strip; pictureFile: the embedded
     // image that covers the panel.
-    BypassComponent (const juce::String& versionNumber, const juce::URL& updatesPage,
-                     const juce::String& pictureFile = "bypass_overlay.png");
+    explicit BypassComponent (const juce::String& versionNumber,
+                              const juce::String& pictureFile = "bypass_overlay.png");
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -27,6 +29,7 @@ public:
     std::function<void()> onUncover;
 
     LinkComponent link;
+    NoticePanel notice; // the updates notice, hidden until the link is clicked
 
 private:
     juce::String version;

@@ -1,14 +1,13 @@
 #include "common/ui/LinkComponent.h"
 
-LinkComponent::LinkComponent (juce::URL page)
-    : openPage ([] (const juce::URL& u) { u.launchInDefaultBrowser(); })
-    , url (std::move (page))
+LinkComponent::LinkComponent()
 {
+    setComponentID ("UPDATES");
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 
 void LinkComponent::mouseDown (const juce::MouseEvent&)
 {
-    if (openPage)
-        openPage (url);
+    if (onClick)
+        onClick();
 }

@@ -2,20 +2,19 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The "check for updates" link on the bypass cover: a click opens the updates page in the default
-// web browser.
+#include <functional>
+
+// The "check for updates" link on the bypass cover: a click calls onClick (the cover shows its
+// updates notice). The link draws nothing; the cover paints its words.
 class LinkComponent : public juce::Component
 {
 public:
-    explicit LinkComponent (juce::URL page);
+    LinkComponent();
 
     void mouseDown (const juce::MouseEvent&) override;
 
-    // Replaces what a click does (tests; the default opens the page).
-    std::function<void (const juce::URL&)> openPage;
+    std::function<void()> onClick;
 
 private:
-    juce::URL url;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LinkComponent)
 };

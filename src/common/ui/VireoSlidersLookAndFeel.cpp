@@ -2,11 +2,6 @@
 
 #include "common/ui/EmbeddedAssets.h"
 
-VireoSlidersLookAndFeel::VireoSlidersLookAndFeel (float& chorus)
-    : chorusAmount (chorus)
-{
-}
-
 void VireoSlidersLookAndFeel::setThemeIndex (int index) noexcept
 {
     if (index >= 0 && index < numThemes)

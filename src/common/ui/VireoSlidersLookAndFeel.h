@@ -10,9 +10,6 @@ class VireoSlidersLookAndFeel : public juce::LookAndFeel_V4
 public:
     static constexpr int numThemes = 5;
 
-    // chorusAmount: the processor's chorus level (0..1), which the CHORUS fader writes.
-    explicit VireoSlidersLookAndFeel (float& chorusAmount);
-
     void setThemeIndex (int index) noexcept;
     int getThemeIndex() const noexcept { return themeIndex; }
 
@@ -21,8 +18,6 @@ public:
     juce::Image getCapImage() const;
     juce::Image getSwitchImage() const;
     juce::Image getSwitchImageH() const;
-
-    float& chorusAmount;
 
 private:
     int themeIndex = 0;

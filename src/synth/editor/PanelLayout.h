@@ -135,6 +135,10 @@ inline const juce::Rectangle<int> spareToggle{ 612, 780, 70, 24 }; // next to th
 inline const juce::Rectangle<int> presetBar{ 720, 16, 730, 44 };
 inline const juce::Rectangle<int> presetOverlay{ 0, 68, 2174, 768 };
 inline const juce::Rectangle<int> scope{ 78, 137, 378, 245 };
+// Notices shown in the window: no audio output (standalone, over the logo below the scope) and the
+// browser's shop link (over the browser).
+inline const juce::Rectangle<int> audioOutputNotice{ 74, 398, 406, 326 };
+inline const juce::Rectangle<int> shopNotice{ 587, 302, 1000, 300 };
 
 // Excluded from the label art while the pitch-2 range labels are drawn over it.
 inline const juce::Rectangle<int> rangeOverlayCut{ 1252, 146, 26, 248 };

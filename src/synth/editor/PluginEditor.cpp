@@ -13,7 +13,8 @@ constexpr int nudgeIntervalMs = 200;
 TestSynthAudioProcessorEditor::TestSynthAudioProcessorEditor (TestSynthAudioProcessor& p)
     : juce::AudioProcessorEditor (p)
     , processor (p)
-    , panel (p, p.guiScale, p.colourTheme, p.chorusAmount, p.lfoFadeTime)
+    , panel (p, p.guiScale, p.colourTheme, p.lfoFadeTime)
+    , sizeKeeper (*this, [this] { return sizeForScale (processor.guiScale); })
 {
     startTimer (nudgeIntervalMs);
     addAndMakeVisible (panel);
@@ -52,6 +53,8 @@ juce::Point<int> TestSynthAudioProcessorEditor::sizeForScale (float scale)
 
 void TestSynthAudioProcessorEditor::resized()
 {
+    if (!sizeKeeper.accept())
+        return; // a host's size below the limits is not the player's size
     const float w = static_cast<float> (getWidth()), h = static_cast<float> (getHeight());
     const float dw = static_cast<float> (PanelLayout::designWidth),
                 dh = static_cast<float> (PanelLayout::designHeight);
@@ -112,11 +115,6 @@ void TestSynthAudioProcessorEditor::setPresetLfoFade (float value)
 void TestSynthAudioProcessorEditor::setPresetChaos (float value)
 {
     panel.setChaos (value);
-}
-
-void TestSynthAudioProcessorEditor::setPresetChorus (float value)
-{
-    panel.setChorus (value);
 }
 
 void TestSynthAudioProcessorEditor::updateArp (float isOn, float speedSync, float sync, float speed,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ui/EditorSizeKeeper.h"
 #include "synth/editor/TopLevelComponent.h"
 #include "synth/presets/PresetSettingsTarget.h"
 
@@ -26,7 +27,6 @@ public:
     // PresetSettingsTarget
     void setPresetLfoFade (float value) override;
     void setPresetChaos (float value) override;
-    void setPresetChorus (float value) override;
     void updateArp (float isOn, float speedSync, float sync, float speed, float pattern,
                     float range) override;
 
@@ -37,5 +37,7 @@ public:
     TopLevelComponent panel;
 
 private:
+    EditorSizeKeeper sizeKeeper;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TestSynthAudioProcessorEditor)
 };

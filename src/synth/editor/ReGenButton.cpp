@@ -14,9 +14,9 @@ std::unique_ptr<juce::Drawable> inColour (const juce::String& file, juce::Colour
 }
 } // namespace
 
-ReGenButton::ReGenButton (juce::AudioProcessorValueTreeState& state, float& chorusAmount,
+ReGenButton::ReGenButton (juce::AudioProcessorValueTreeState& state, ChorusSetting& chorus,
                           ScopeReadout& scopeReadout)
-    : regenerator (state, chorusAmount)
+    : regenerator (state, chorus)
     , readout (scopeReadout)
 {
     setComponentID ("REGEN");

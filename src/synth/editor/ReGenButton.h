@@ -9,12 +9,12 @@
 #include <memory>
 
 // The regenerate button: one click invents a new sound (PatchRegenerator), then calls the panel's
-// follow-up (output dip, chorus fader). The icon shows the busy form for a moment after a click.
+// follow-up (output dip). The icon shows the busy form for a moment after a click.
 class ReGenButton : public juce::Component, private juce::Timer
 {
 public:
-    // state and chorusAmount are the processor's; the regenerator writes them.
-    ReGenButton (juce::AudioProcessorValueTreeState& state, float& chorusAmount, ScopeReadout& readout);
+    // state and chorus are the processor's; the regenerator writes them.
+    ReGenButton (juce::AudioProcessorValueTreeState& state, ChorusSetting& chorus, ScopeReadout& readout);
     ~ReGenButton() override;
 
     void paint (juce::Graphics& g) override;

@@ -22,22 +22,14 @@ bool keepsNormalCursor (const juce::String& name)
     return name == "background" || name == "volume" || name == "midi" || name == "oscilloscope" ||
            name == "manager" || name == "sliders";
 }
-
-juce::URL updatesPage()
-{
-    return juce::URL (Global::downloadsURL);
-}
 } // namespace
 
-TopLevelComponent::TopLevelComponent (TestSynthAudioProcessor& p, float& scale, int& theme, float& chorus,
-                                      float& lfoFade)
+TopLevelComponent::TopLevelComponent (TestSynthAudioProcessor& p, float& scale, int& theme, float& lfoFade)
     : processor (p)
     , guiScale (scale)
     , colourTheme (theme)
-    , chorusAmount (chorus)
     , lfoFadeTime (lfoFade)
     , scope (std::make_unique<WaveScope> (p))
-    , sliderLookAndFeel (chorus)
     , pwmPlaceholder ({}, sliderLookAndFeel)
     , batteryGauge (nullptr)
     , background (scope->readout)
@@ -49,12 +41,12 @@ TopLevelComponent::TopLevelComponent (TestSynthAudioProcessor& p, float& scale, 
     , sidechainButton (p.sidechainOn, scope->readout)
     , lfoFadePanel (scope->readout)
     , chaosPanel (scope->readout)
-    , bypassOverlay (Global::version, updatesPage())
+    , bypassOverlay (Global::version)
     , arpButton (scope->readout)
     , arpPanel (p.arpeggiator)
     , midiCCButton (scope->readout)
     , midiCCPanel (scope->readout, p.synth.midiLearn, p.synth.ccMode)
-    , regenerateButton (p.apvts, chorus, scope->readout)
+    , regenerateButton (p.apvts, p.chorus, scope->readout)
 {
     scope->resizing = true;
     deliverKeyboardMidi = sendToStandaloneMidiInput;
@@ -74,11 +66,22 @@ TopLevelComponent::TopLevelComponent (TestSynthAudioProcessor& p, float& scale, 
     // Preset bar and browser ------------------------------------------------------------------
     presetBar = std::make_unique<PresetManagerView> (processor);
     presetBar->readout = &scope->readout;
+    // There is no shop page to open: the link tells so in the window.
+    presetBar->getBrowser().shopButton.onClick = [this]
+    { shopNotice.show (Global::shopNoticeTitle, Global::shopNoticeText); };
     presetFileSelected = [this] (const juce::File& preset) { presetBar->fileSelected (preset); };
     // -----------------------------------------------------------------------------------------
 
     addChildrenInOrder();
     applyInitialVisibility();
+
+    // A window opened on a bypassed synthesizer shows the cover, so its next click ends the bypass.
+    bypassOverlay.setVisible (processor.bypassed.load());
+    scope->covered = processor.bypassed.load();
+
+    // The standalone program says so when nothing can be heard.
+    if (computerKeyboard)
+        audioOutputNotice.startWatching();
 
     for (auto* child : getChildren())
         if (!keepsNormalCursor (child->getName()))
@@ -89,6 +92,7 @@ TopLevelComponent::TopLevelComponent (TestSynthAudioProcessor& p, float& scale, 
 
 TopLevelComponent::~TopLevelComponent()
 {
+    releaseKeyboardNotes();
     // Attachments first, while the controls they bind still exist.
     sliderAttachments.clear();
     buttonAttachments.clear();
@@ -178,8 +182,6 @@ void TopLevelComponent::installHandlers()
                 showSliderReadout (*slider);
             if (id == "OSC1WAVETYPE")
                 applyPwmSwap();
-            else if (id == "CHORUS" && !firstPaint && !keepChorusLevel)
-                chorusAmount = static_cast<float> (slider->valueToProportionOfLength (slider->getValue()));
             else if (id == "DRIFTAMNT")
                 batteryGauge.repaint();
         };
@@ -216,21 +218,17 @@ void TopLevelComponent::installHandlers()
         scope->covered = false;
         scope->repaint();
     };
-    bypassOverlay.callback = [this]
-    {
-        bypass = !bypass;
-        processor.bypassed = bypass;
-    };
+    bypassOverlay.callback = [this] { processor.bypassed = false; };
     resetButton.onClick = [this] { resetToInitPreset(); };
     background.callback = [this] { closePopups(); };
 
-    lfoFadeToggle.onClick = [this] { lfoFadePanel.setVisible (!lfoFadePanel.isVisible()); };
+    lfoFadeToggle.onClick = [this] { togglePopup (lfoFadePanel); };
     lfoFadeToggle.onStateChange = [this]
     {
         if (lfoFadeToggle.isOver())
             scope->readout.show ("LFO FADE");
     };
-    chaosToggle.onClick = [this] { chaosPanel.setVisible (!chaosPanel.isVisible()); };
+    chaosToggle.onClick = [this] { togglePopup (chaosPanel); };
     chaosToggle.onStateChange = [this]
     {
         if (chaosToggle.isOver())
@@ -307,7 +305,9 @@ void TopLevelComponent::addChildrenInOrder()
     addChildComponent (chaosPanel);
     addAndMakeVisible (*presetBar);
     addChildComponent (presetBar->getBrowser());
+    addChildComponent (audioOutputNotice);
     addChildComponent (bypassOverlay);
+    addChildComponent (shopNotice);
 }
 
 void TopLevelComponent::applyInitialVisibility()
@@ -392,6 +392,8 @@ void TopLevelComponent::resized()
     midiCCPanel.setBounds (PanelLayout::midiCCPanel);
     regenerateButton.setBounds (PanelLayout::regenerateButton);
     bypassOverlay.setBounds (getLocalBounds());
+    audioOutputNotice.setBounds (PanelLayout::audioOutputNotice);
+    shopNotice.setBounds (PanelLayout::shopNotice);
 
     if (scope != nullptr && !firstPaint && sizeNudgePending)
         scope->resizing = true;
@@ -523,12 +525,13 @@ void TopLevelComponent::applyTheme (int index)
 
 void TopLevelComponent::toggleBypass()
 {
+    // The processor's flag is the one truth: it outlives the window.
     processor.arpeggiator.clearHeldNotes();
-    bypass = !bypass;
-    processor.bypassed = bypass;
-    scope->covered = bypass;
+    const bool nowBypassed = !processor.bypassed.load();
+    processor.bypassed = nowBypassed;
+    scope->covered = nowBypassed;
     scope->repaint();
-    bypassOverlay.setVisible (true);
+    bypassOverlay.setVisible (nowBypassed);
     bypassOverlay.toFront (false);
 }
 
@@ -551,6 +554,13 @@ void TopLevelComponent::resetToInitPreset()
 
 void TopLevelComponent::closePopups()
 {
+    // A plug-in's window hands the keyboard back to the host once no pop-up needs Escape.
+    if (!computerKeyboard && getWantsKeyboardFocus())
+    {
+        setWantsKeyboardFocus (false);
+        if (hasKeyboardFocus (true))
+            giveAwayKeyboardFocus();
+    }
     lfoFadePanel.setVisible (false);
     chaosPanel.setVisible (false);
     midiCCPanel.setVisible (false);
@@ -563,16 +573,8 @@ void TopLevelComponent::closePopups()
 
 void TopLevelComponent::onRegenerated()
 {
+    // The CHORUS fader follows the regenerated chorus through its parameter.
     processor.fadeRequested = true;
-    // The regenerator leaves a subtle chorus level (a tenth of its first draw). The CHORUS fader
-    // only switches the chorus off or on, so it shows whether there is any chorus, and the drawn
-    // level stays as it is (the fader's own handler would store its full-scale position).
-    if (auto* chorus = getSlider ("CHORUS"))
-    {
-        const juce::ScopedValueSetter<bool> keep (keepChorusLevel, true);
-        chorus->setValue (chorusAmount > 0.0f ? chorus->getMaximum() : chorus->getMinimum(),
-                          juce::sendNotificationSync);
-    }
 }
 
 void TopLevelComponent::setLfoFade (float position)
@@ -585,11 +587,6 @@ void TopLevelComponent::setChaos (float position)
 {
     processor.chaosAmount = chaosPanel.range.snapToLegalValue (juce::jlimit (0.0f, 1.0f, position));
     chaosPanel.slider.setValue (processor.chaosAmount, juce::dontSendNotification);
-}
-
-void TopLevelComponent::setChorus (float position)
-{
-    chorusAmount = juce::jlimit (0.0f, 1.0f, position);
 }
 
 //==================================================================================================
@@ -608,6 +605,39 @@ bool TopLevelComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
         }
     }
     return false;
+}
+
+bool TopLevelComponent::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::escapeKey && openPopup() != nullptr)
+    {
+        closePopups();
+        return true;
+    }
+    return false;
+}
+
+void TopLevelComponent::focusLost (FocusChangeType)
+{
+    releaseKeyboardNotes();
+}
+
+void TopLevelComponent::focusOfChildComponentChanged (FocusChangeType)
+{
+    if (!hasKeyboardFocus (true))
+        releaseKeyboardNotes();
+}
+
+void TopLevelComponent::releaseKeyboardNotes()
+{
+    for (size_t i = 0; i < keyHeld.size(); ++i)
+    {
+        if (keyHeld[i])
+        {
+            keyHeld[i] = false;
+            sendKeyboardNote (lowestKeyboardNote + static_cast<int> (i), false);
+        }
+    }
 }
 
 bool TopLevelComponent::keyStateChanged (bool, juce::Component*)
@@ -687,28 +717,42 @@ void TopLevelComponent::installArpAndMidiHandlers()
 
 void TopLevelComponent::toggleMidiCCPanel()
 {
-    midiCCPanel.setVisible (!midiCCPanel.isVisible());
-    midiCCButton.active = midiCCPanel.isVisible();
-    if (midiCCButton.active)
-    {
-        arpPanel.setVisible (false);
-        arpButton.active = false;
-        arpButton.repaint();
-    }
-    midiCCButton.repaint();
+    togglePopup (midiCCPanel);
 }
 
 void TopLevelComponent::toggleArpPanel()
 {
-    arpPanel.setVisible (!arpPanel.isVisible());
+    togglePopup (arpPanel);
+}
+
+void TopLevelComponent::togglePopup (juce::Component& popup)
+{
+    const bool open = !popup.isVisible();
+    closePopups();
+    if (!open)
+        return;
+
+    popup.setVisible (true);
     arpButton.active = arpPanel.isVisible();
-    if (arpButton.active)
-    {
-        midiCCPanel.setVisible (false);
-        midiCCButton.active = false;
-        midiCCButton.repaint();
-    }
+    midiCCButton.active = midiCCPanel.isVisible();
     arpButton.repaint();
+    midiCCButton.repaint();
+    // Escape reaches the panel only while the window has the keyboard (a plug-in's window takes it
+    // while it shows a pop-up).
+    if (isShowing() && !hasKeyboardFocus (true))
+    {
+        setWantsKeyboardFocus (true);
+        grabKeyboardFocus();
+    }
+}
+
+juce::Component* TopLevelComponent::openPopup()
+{
+    for (auto* popup :
+         std::initializer_list<juce::Component*>{ &arpPanel, &midiCCPanel, &lfoFadePanel, &chaosPanel })
+        if (popup->isVisible())
+            return popup;
+    return nullptr;
 }
 
 void TopLevelComponent::updateArp (float isOn, float speedSync, float sync, float speed, float pattern,

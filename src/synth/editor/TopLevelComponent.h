@@ -3,11 +3,13 @@
 #include "common/ui/BypassButton.h"
 #include "common/ui/BypassComponent.h"
 #include "common/ui/HorizontalCustomSwitch.h"
+#include "common/ui/NoticePanel.h"
 #include "common/ui/VerticalCustomSlider.h"
 #include "common/ui/VerticalCustomSwitch.h"
 #include "common/ui/VireoSlidersLookAndFeel.h"
 #include "synth/arpeggiator/ArpBtn.h"
 #include "synth/arpeggiator/ArpeggiatorComponent.h"
+#include "synth/editor/AudioOutputNotice.h"
 #include "synth/editor/BatteryGradientComponent.h"
 #include "synth/editor/BkgComponent.h"
 #include "synth/editor/MidiCC.h"
@@ -39,7 +41,7 @@ class TopLevelComponent : public juce::Component, public juce::KeyListener
 {
 public:
     TopLevelComponent (TestSynthAudioProcessor& processor, float& guiScale, int& colourTheme,
-                       float& chorusAmount, float& lfoFadeTime);
+                       float& lfoFadeTime);
     ~TopLevelComponent() override;
 
     void paint (juce::Graphics& g) override;
@@ -48,6 +50,12 @@ public:
     // Computer-keyboard notes (letters a..p play 48..63 on channel 1); keys are never consumed.
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
     bool keyStateChanged (bool isKeyDown, juce::Component* origin) override;
+    // Escape closes the open pop-up (and is then consumed).
+    bool keyPressed (const juce::KeyPress& key) override;
+    // Notes still held from the computer keyboard end when the window loses the keyboard (their
+    // key-up would go to another window).
+    void focusLost (FocusChangeType cause) override;
+    void focusOfChildComponentChanged (FocusChangeType cause) override;
 
     //==============================================================================================
     // What the panel's handlers do.
@@ -61,7 +69,6 @@ public:
     // Settings a loaded preset pushes into the panel's controls.
     void setLfoFade (float position);
     void setChaos (float position);
-    void setChorus (float position);
 
     //==============================================================================================
     // Children, by parameter or component ID (null when there is none).
@@ -116,14 +123,9 @@ public:
     TestSynthAudioProcessor& processor;
     float& guiScale;
     int& colourTheme;
-    float& chorusAmount;
     float& lfoFadeTime;
 
-    bool bypass = false;
     bool firstPaint = true;
-    // Set while the regenerate follow-up moves the CHORUS fader: the fader then shows the drawn
-    // chorus level as on or off without overwriting it.
-    bool keepChorusLevel = false;
     bool sizeNudgePending = true;
 
     std::unique_ptr<WaveScope> scope;
@@ -149,6 +151,8 @@ public:
     DotComponent dotLeft, dotRight;
     std::unique_ptr<PresetManagerView> presetBar; // the preset bar; it owns the browser overlay
     BypassComponent bypassOverlay;
+    NoticePanel shopNotice;              // what the browser's shop link shows
+    AudioOutputNotice audioOutputNotice; // standalone only: no audio output is open
 
     // Arpeggiator strip, MIDI CC panel and the regenerate button.
     ArpBtn arpButton;
@@ -157,9 +161,13 @@ public:
     MidiCC midiCCPanel;
     ReGenButton regenerateButton;
 
-    // The arpeggiator strip and the MIDI CC panel open from their buttons, one at a time.
+    // The pop-ups (arpeggiator strip, MIDI CC panel, LFO fade, chaos) open from their buttons, one
+    // at a time: opening one closes the others. A click on the face or Escape closes it.
     void toggleArpPanel();
     void toggleMidiCCPanel();
+    void togglePopup (juce::Component& popup);
+    // The pop-up that is open, or null.
+    juce::Component* openPopup();
     // A preset's arpeggiator values, on the strip's scales (see ArpeggiatorComponent::setFromPreset).
     void updateArp (float isOn, float speedSync, float sync, float speed, float pattern, float range);
 
@@ -176,6 +184,7 @@ private:
     void applyPwmSwap();
     float normalisedValue (const juce::String& parameterId) const;
     void sendKeyboardNote (int note, bool on);
+    void releaseKeyboardNotes();
 
     juce::String readoutLabelOf (const juce::String& parameterId) const;
 

@@ -112,7 +112,7 @@ public:
     void setReverbCoefficients (float length, float amount) noexcept;
     // Silences the reverb at once: its filter states, eight lines and pre-delay (releaseResources).
     void clearReverbFilterStates() noexcept;
-    // Chorus level 0..1 (the processor's chorusAmount), every block.
+    // Chorus level 0..1 (the chorus that plays, ChorusSetting::amount), every block.
     void setChorusAmount (float amount) noexcept;
     // Delay time in seconds (0..6).
     void setDelayTime (float seconds) noexcept;

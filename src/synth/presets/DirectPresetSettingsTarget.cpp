@@ -1,16 +1,15 @@
 #include "synth/presets/DirectPresetSettingsTarget.h"
 
-DirectPresetSettingsTarget::DirectPresetSettingsTarget (float& chorusAmount, float& lfoFadeTime,
-                                                        float& chaosAmount, Arpeggiator& arp)
-    : chorus (chorusAmount)
-    , lfoFade (lfoFadeTime)
+DirectPresetSettingsTarget::DirectPresetSettingsTarget (float& lfoFadeTime, float& chaosAmount,
+                                                        Arpeggiator& arp)
+    : lfoFade (lfoFadeTime)
     , chaos (chaosAmount)
     , arpeggiator (arp)
 {
 }
 
-// The values land where the editor's controls would put them: the LFO-fade and chorus controls are
-// positions 0..1, the chaos control's range ends at 0.65, the arpeggiator's switches are on or off
+// The values land where the editor's controls would put them: the LFO-fade control is a
+// position 0..1, the chaos control's range ends at 0.65, the arpeggiator's switches are on or off
 // and its division, pattern and range controls have steps.
 void DirectPresetSettingsTarget::setPresetLfoFade (float value)
 {
@@ -19,10 +18,6 @@ void DirectPresetSettingsTarget::setPresetLfoFade (float value)
 void DirectPresetSettingsTarget::setPresetChaos (float value)
 {
     chaos = PresetSettings::limitContinuous (value, 0.0f, maxChaos, chaos);
-}
-void DirectPresetSettingsTarget::setPresetChorus (float value)
-{
-    chorus = PresetSettings::limitContinuous (value, 0.0f, 1.0f, chorus);
 }
 
 void DirectPresetSettingsTarget::updateArp (float isOn, float speedSync, float sync, float speed,

@@ -10,22 +10,19 @@
 class DirectPresetSettingsTarget : public PresetSettingsTarget
 {
 public:
-    // References to the processor's chorus level, LFO fade and chaos values and its arpeggiator;
-    // they must outlive this object.
-    DirectPresetSettingsTarget (float& chorusAmount, float& lfoFadeTime, float& chaosAmount,
-                                Arpeggiator& arp);
+    // References to the processor's LFO fade and chaos values and its arpeggiator; they must
+    // outlive this object.
+    DirectPresetSettingsTarget (float& lfoFadeTime, float& chaosAmount, Arpeggiator& arp);
 
     // Upper end of the chaos control's range.
     static constexpr float maxChaos = PresetSettings::maxChaos;
 
     void setPresetLfoFade (float value) override;
     void setPresetChaos (float value) override;
-    void setPresetChorus (float value) override;
     void updateArp (float isOn, float speedSync, float sync, float speed, float pattern,
                     float range) override;
 
 private:
-    float& chorus;
     float& lfoFade;
     float& chaos;
     Arpeggiator& arpeggiator;

@@ -3,6 +3,7 @@
 // put it (or below, by the trim of a loud sound).
 #include "helpers/EditorFixture.h"
 #include "helpers/MouseDriver.h"
+#include "helpers/TempFolder.h"
 #include "synth/editor/PanelLayout.h"
 
 #include <gtest/gtest.h>
@@ -73,41 +74,107 @@ TEST_F (ReGenButtonTest, SuccessiveClicksAlternateTheEnvelopeFlags)
     }
 }
 
-TEST_F (ReGenButtonTest, TheFollowUpKeepsTheDrawnChorusLevelAndTheFaderAgrees)
+TEST_F (ReGenButtonTest, TheRegeneratedChorusSetsFaderAndLevelTogether)
 {
-    // The regenerator draws a subtle chorus level (0 .. 0.1); the panel's follow-up must show it
-    // on the on/off CHORUS fader without turning it into "off" or full level, whatever the fader
-    // showed before.
-    struct Case
-    {
-        float faderBefore; // CHORUS position before the click
-        float drawn;       // chorus level the regenerator left
-    };
-    const Case cases[] = {
-        { 0.0f, 0.03f }, { 0.0f, 0.07f }, { 1.0f, 0.03f }, { 1.0f, 0.07f }, { 1.0f, 0.0f }
-    };
+    // The regenerator draws a subtle chorus level (0 .. 0.1): the CHORUS fader shows it as on, and
+    // switching the fader off and on again brings that level back, not full level.
     openEditor();
     paintOnce();
     pump();
     auto& button = panel().regenerateButton;
+    button.getRegenerator().setPeakMeter ([] (const PatchLevelProbe::Sound&) { return 0.25f; });
     auto* fader = panel().getSlider ("CHORUS");
     ASSERT_NE (fader, nullptr);
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
     processor->prepareToPlay (44100.0, 256);
-    for (const auto& c : cases)
+    const auto nearTop = juce::Point<float> (fader->getWidth() * 0.5f, 2.0f);
+    const auto nearBottom = juce::Point<float> (fader->getWidth() * 0.5f, fader->getHeight() - 2.0f);
+
+    int withChorus = 0;
+    for (int click = 0; click < 12; ++click)
     {
-        SCOPED_TRACE (juce::String (c.faderBefore) + " " + juce::String (c.drawn));
-        setNormalised ("CHORUS", c.faderBefore);
-        processor->processBlock (buffer, midi);
-        processor->chorusAmount = c.drawn;
-        button.followUp();
+        SCOPED_TRACE (click);
+        setNormalised ("CHORUS", (float) (click % 2)); // whatever the fader showed before
+        MouseDriver::click (button);
         pump();
         processor->processBlock (buffer, midi);
-        pump();
-        const bool on = c.drawn > 0.0f;
-        EXPECT_FLOAT_EQ (processor->chorusAmount, c.drawn);
-        EXPECT_EQ (normalised ("CHORUS"), on ? 1.0f : 0.0f);
-        EXPECT_EQ (fader->getValue(), on ? 1.0 : 0.0);
+        const float level = processor->getPresetSettings().chorus;
+        ASSERT_LE (level, 0.1f);
+        EXPECT_EQ (normalised ("CHORUS"), level > 0.0f ? 1.0f : 0.0f);
+        EXPECT_EQ (fader->getValue(), level > 0.0f ? 1.0 : 0.0);
+        if (level <= 0.0f)
+            continue;
+        ++withChorus;
+
+        MouseDriver::drag (*fader, nearTop, nearBottom);
+        processor->processBlock (buffer, midi);
+        EXPECT_EQ (processor->getPresetSettings().chorus, 0.0f);
+        MouseDriver::drag (*fader, nearBottom, nearTop);
+        processor->processBlock (buffer, midi);
+        EXPECT_FLOAT_EQ (processor->getPresetSettings().chorus, level);
     }
+    EXPECT_GE (withChorus, 10) << "only the rare wild path leaves the chorus as it was";
+}
+
+TEST_F (ReGenButtonTest, TheLevelTrimBelongsToTheRegeneratedSoundOnly)
+{
+    // A loud new sound is turned down from the user's output level. Reopening the window, saving
+    // and restoring the session must not make the trim the user's level (trims would pile up), and
+    // the next preset plays at the user's level again.
+    auto* volume = processor->apvts.getParameter ("VOLUME");
+    const auto outputDb = [&] { return volume->convertFrom0to1 (volume->getValue()); };
+    const auto setOutputDb = [&] (float dB) { setNormalised ("VOLUME", volume->convertTo0to1 (dB)); };
+    const auto regenerateLoud = [&]
+    {
+        auto& button = panel().regenerateButton;
+        button.getRegenerator().setPeakMeter ([] (const PatchLevelProbe::Sound&) { return 2.0f; });
+        MouseDriver::click (button);
+        pump();
+    };
+    const float trimmed = -6.0f - 1.0f - 6.0206f; // +6 dBFS down to -1 dBFS, from -6 dB
+    testhelpers::TempFolder temp;
+    const auto preset = temp / "Plain.tovu";
+    preset.replaceWithText ("<?xml version=\"1.0\" encoding=\"ISO8859-1\"?>\r\n<VRSY01>\r\n"
+                            "<PARAM id=\"OSC1 Wave\"  value=\"0.5\"/> \r\n</VRSY01>");
+
+    openEditor();
+    paintOnce();
+    setOutputDb (-6.0f);
+    regenerateLoud();
+    EXPECT_NEAR (outputDb(), trimmed, 0.01f);
+
+    editor.reset(); // a new window, a new button
+    openEditor();
+    paintOnce();
+    regenerateLoud();
+    EXPECT_NEAR (outputDb(), trimmed, 0.01f) << "counted from the user's level again";
+
+    // The session saved with the trim in place and opened again.
+    juce::MemoryBlock session;
+    processor->getStateInformation (session);
+    editor.reset();
+    processor = std::make_unique<TestSynthAudioProcessor>();
+    processor->setStateInformation (session.getData(), (int) session.getSize());
+    volume = processor->apvts.getParameter ("VOLUME");
+    openEditor();
+    paintOnce();
+    regenerateLoud();
+    EXPECT_NEAR (outputDb(), trimmed, 0.01f);
+
+    // A preset replaces the regenerated sound: the user's level comes back, with or without a window.
+    ASSERT_TRUE (processor->loadState (preset));
+    EXPECT_NEAR (outputDb(), -6.0f, 0.01f);
+    regenerateLoud();
+    editor.reset();
+    ASSERT_TRUE (processor->loadState (preset));
+    EXPECT_NEAR (outputDb(), -6.0f, 0.01f);
+
+    // A level the user set after the trim is the user's own and stays.
+    openEditor();
+    paintOnce();
+    regenerateLoud();
+    setOutputDb (-20.0f);
+    ASSERT_TRUE (processor->loadState (preset));
+    EXPECT_NEAR (outputDb(), -20.0f, 0.01f);
 }

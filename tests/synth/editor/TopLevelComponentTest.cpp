@@ -1,5 +1,7 @@
+#include "common/Global.h"
 #include "helpers/EditorFixture.h"
 #include "helpers/MouseDriver.h"
+#include "helpers/TempFolder.h"
 #include "synth/editor/PanelLayout.h"
 #include "synth/editor/ThemePalette.h"
 
@@ -7,10 +9,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
-using TopLevelComponentTest = EditorFixture;
+class TopLevelComponentTest : public EditorFixture
+{
+protected:
+    PresetWindowMenu& presetBrowser() { return panel().presetBar->getBrowser(); }
+};
 
 namespace
 {
@@ -195,16 +202,43 @@ TEST_F (TopLevelComponentTest, ReadoutsFollowTheTouchedControlOnly)
     EXPECT_EQ (readout.veilLevel, 0.0f);
 }
 
-TEST_F (TopLevelComponentTest, ChorusFaderWritesTheChorusLevelOnlyAfterTheFirstPaint)
+TEST_F (TopLevelComponentTest, ChorusFaderSoundAndPresetAgreeWithTheWindowOpen)
 {
-    processor->chorusAmount = 0.3f;
+    // A preset's chorus level shows as On; Off and On again, from the fader or from the host, bring
+    // the preset's level back, exactly as without a window.
     openEditor();
-    pump();
-    EXPECT_FLOAT_EQ (processor->chorusAmount, 0.3f);
     paintOnce();
+    pump();
+    processor->prepareToPlay (44100.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    const auto playing = [&]
+    {
+        processor->processBlock (buffer, midi);
+        return processor->getPresetSettings().chorus;
+    };
+    testhelpers::TempFolder temp;
+    const auto preset = temp / "Chorus.tovu";
+    preset.replaceWithText ("<?xml version=\"1.0\" encoding=\"ISO8859-1\"?>\r\n<VRSY01>\r\n"
+                            "<PARAM id=\"Chorus\"  value=\"0.3\"/> \r\n</VRSY01>");
+    ASSERT_TRUE (processor->loadState (preset));
+    pump();
     auto* chorus = panel().getSlider ("CHORUS");
+    EXPECT_EQ (normalised ("CHORUS"), 1.0f);
+    EXPECT_EQ (chorus->getValue(), chorus->getMaximum());
+    EXPECT_FLOAT_EQ (playing(), 0.3f);
+
+    MouseDriver::drag (*chorus, nearTop (*chorus), nearBottom (*chorus));
+    EXPECT_EQ (normalised ("CHORUS"), 0.0f);
+    EXPECT_EQ (playing(), 0.0f);
     MouseDriver::drag (*chorus, nearBottom (*chorus), nearTop (*chorus));
-    EXPECT_FLOAT_EQ (processor->chorusAmount, 1.0f);
+    EXPECT_FLOAT_EQ (playing(), 0.3f) << "the preset's level, not full level";
+
+    setNormalised ("CHORUS", 0.0f); // host automation, the window open
+    EXPECT_EQ (chorus->getValue(), chorus->getMinimum());
+    EXPECT_EQ (playing(), 0.0f);
+    setNormalised ("CHORUS", 1.0f);
+    EXPECT_FLOAT_EQ (playing(), 0.3f);
 }
 
 TEST_F (TopLevelComponentTest, ThemesReachEveryThemedChild)
@@ -294,13 +328,77 @@ TEST_F (TopLevelComponentTest, BypassTwiceEndsWhereItStarted)
     EXPECT_FALSE (panel().bypassOverlay.isVisible());
     EXPECT_FALSE (panel().scope->covered);
 
-    // The link on the cover opens the updates page and does not end the bypass.
+    // The link on the cover shows the updates notice in the window (there is no page to open, and
+    // nothing outside the program is started) and does not end the bypass; a click on the notice
+    // or Escape closes it.
     MouseDriver::click (panel().bypassButtonRight);
-    juce::URL opened;
-    panel().bypassOverlay.link.openPage = [&] (const juce::URL& u) { opened = u; };
-    MouseDriver::click (panel().bypassOverlay.link);
-    EXPECT_FALSE (opened.isEmpty());
+    auto& notice = panel().bypassOverlay.notice;
+    for (const bool byKey : { false, true })
+    {
+        SCOPED_TRACE (byKey ? "Escape" : "click");
+        MouseDriver::click (panel().bypassOverlay.link);
+        EXPECT_TRUE (notice.isVisible());
+        EXPECT_EQ (notice.getTitle(), Global::updatesNoticeTitle);
+        EXPECT_TRUE (notice.getText().contains ("no download page"));
+        EXPECT_TRUE (panel().bypassOverlay.getLocalBounds().contains (notice.getBounds()));
+        EXPECT_EQ (panel().bypassOverlay.getComponentAt (notice.getBounds().getCentre()), &notice);
+        if (byKey)
+            EXPECT_TRUE (notice.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+        else
+            MouseDriver::click (notice);
+        EXPECT_FALSE (notice.isVisible());
+        EXPECT_TRUE (processor->bypassed.load());
+    }
+}
+
+TEST_F (TopLevelComponentTest, TheShopLinkTellsThereIsNoShopInTheWindow)
+{
+    openEditor();
+    paintOnce();
+    auto& browser = presetBrowser();
+    browser.setVisible (true);
+    browser.shopButton.triggerClick();
+    pump();
+    auto& notice = panel().shopNotice;
+    EXPECT_TRUE (notice.isVisible());
+    EXPECT_EQ (notice.getTitle(), Global::shopNoticeTitle);
+    EXPECT_TRUE (notice.getText().contains ("no online shop"));
+    EXPECT_EQ (notice.getBounds(), PanelLayout::shopNotice);
+    EXPECT_EQ (panel().getComponentAt (notice.getBounds().getCentre()), &notice) << "above the browser";
+    MouseDriver::click (notice);
+    EXPECT_FALSE (notice.isVisible());
+    EXPECT_TRUE (browser.isVisible());
+}
+
+TEST_F (TopLevelComponentTest, AWindowOpenedOnABypassedSynthShowsTheCover)
+{
+    // Bypassed, window closed and opened again: the cover is there, so its click ends the bypass
+    // instead of a bypass button bypassing a second time.
+    openEditor();
+    paintOnce();
+    MouseDriver::click (panel().bypassButtonLeft);
+    ASSERT_TRUE (processor->bypassed.load());
+    editor.reset();
+
+    openEditor();
+    paintOnce();
+    EXPECT_TRUE (panel().bypassOverlay.isVisible());
+    EXPECT_TRUE (panel().scope->covered);
+    EXPECT_EQ (panel().getComponentAt (panel().bypassButtonRight.getBounds().getCentre()),
+               &panel().bypassOverlay);
+    MouseDriver::click (panel().bypassOverlay, { 20.0f, 20.0f });
+    EXPECT_FALSE (processor->bypassed.load());
+    EXPECT_FALSE (panel().bypassOverlay.isVisible());
+    EXPECT_FALSE (panel().scope->covered);
+
+    // And a window opened on a synthesizer that is not bypassed has no cover.
+    editor.reset();
+    openEditor();
+    paintOnce();
+    EXPECT_FALSE (panel().bypassOverlay.isVisible());
+    MouseDriver::click (panel().bypassButtonRight);
     EXPECT_TRUE (processor->bypassed.load());
+    EXPECT_TRUE (panel().bypassOverlay.isVisible());
 }
 
 TEST_F (TopLevelComponentTest, ResetReturnsEveryParameterToItsDefault)
@@ -333,11 +431,13 @@ TEST_F (TopLevelComponentTest, PopUpPanelsOpenFromTheirTogglesAndCloseOnTheFace)
     EXPECT_TRUE (panel().lfoFadePanel.isVisible());
     MouseDriver::click (panel().chaosToggle);
     EXPECT_TRUE (panel().chaosPanel.isVisible());
+    EXPECT_FALSE (panel().lfoFadePanel.isVisible()) << "one pop-up at a time";
 
     auto& chaos = panel().chaosPanel.slider;
     MouseDriver::drag (chaos, { 1.0f, 5.0f }, { chaos.getWidth() - 1.0f, 5.0f });
     pump();
     EXPECT_FLOAT_EQ (processor->chaosAmount, 0.65f);
+    MouseDriver::click (panel().lfoFadeToggle);
     auto& fade = panel().lfoFadePanel.slider;
     MouseDriver::drag (fade, { fade.getWidth() - 1.0f, 5.0f }, { fade.getWidth() * 0.5f, 5.0f });
     EXPECT_NEAR (processor->lfoFadeTime, 0.5f, 0.02f);
@@ -345,6 +445,135 @@ TEST_F (TopLevelComponentTest, PopUpPanelsOpenFromTheirTogglesAndCloseOnTheFace)
     MouseDriver::click (panel().background, { 1000.0f, 450.0f });
     EXPECT_FALSE (panel().lfoFadePanel.isVisible());
     EXPECT_FALSE (panel().chaosPanel.isVisible());
+}
+
+TEST_F (TopLevelComponentTest, OnePopUpAtATimeAndEscapeClosesIt)
+{
+    openEditor();
+    paintOnce();
+    auto& face = static_cast<juce::Component&> (panel());
+    const auto escape = juce::KeyPress (juce::KeyPress::escapeKey);
+
+    // Each opener, and what it opens.
+    struct Opener
+    {
+        const char* name;
+        std::function<void()> open;
+        juce::Component* popup;
+    };
+    const Opener openers[] = {
+        { "LFO fade", [&] { MouseDriver::click (panel().lfoFadeToggle); }, &panel().lfoFadePanel },
+        { "chaos", [&] { MouseDriver::click (panel().chaosToggle); }, &panel().chaosPanel },
+        { "arpeggiator", [&] { MouseDriver::click (panel().arpButton); }, &panel().arpPanel },
+        { "MIDI CC", [&] { MouseDriver::click (panel().midiCCButton); }, &panel().midiCCPanel },
+    };
+    const auto shown = [&]
+    {
+        int count = 0;
+        for (const auto& o : openers)
+            count += o.popup->isVisible() ? 1 : 0;
+        return count;
+    };
+
+    for (const auto& first : openers)
+    {
+        for (const auto& second : openers)
+        {
+            SCOPED_TRACE (juce::String (first.name) + " then " + second.name);
+            first.open();
+            ASSERT_TRUE (first.popup->isVisible());
+            second.open(); // the same opener again closes its pop-up
+            EXPECT_EQ (second.popup->isVisible(), &first != &second);
+            EXPECT_EQ (shown(), &first != &second ? 1 : 0);
+            EXPECT_EQ (panel().arpButton.active, panel().arpPanel.isVisible());
+            EXPECT_EQ (panel().midiCCButton.active, panel().midiCCPanel.isVisible());
+
+            EXPECT_EQ (face.keyPressed (escape), &first != &second) << "consumed only when it closes one";
+            EXPECT_EQ (shown(), 0);
+        }
+    }
+    EXPECT_FALSE (face.keyPressed (juce::KeyPress ('a')));
+}
+
+TEST (TopLevelComponentAudioOutput, TheStandaloneSaysSoWhenNothingCanBeHeard)
+{
+    struct Case
+    {
+        juce::AudioProcessor::WrapperType wrapper;
+        bool watches;
+    };
+    const Case cases[] = { { juce::AudioProcessor::wrapperType_Standalone, true },
+                           { juce::AudioProcessor::wrapperType_VST3, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.watches ? "standalone" : "plug-in");
+        juce::AudioProcessor::setTypeOfNextNewPlugin (c.wrapper);
+        TestSynthAudioProcessor processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        auto& panel = dynamic_cast<TestSynthAudioProcessorEditor&> (*editor).panel;
+        auto& notice = panel.audioOutputNotice;
+
+        // Here no audio device is open at all (no standalone holder): the standalone says so at once.
+        EXPECT_EQ (notice.isVisible(), c.watches);
+        if (!c.watches)
+            continue;
+        EXPECT_EQ (notice.getBounds(), PanelLayout::audioOutputNotice);
+        EXPECT_FALSE (notice.getBounds().intersects (PanelLayout::scope));
+        EXPECT_FALSE (notice.getBounds().intersects (panel.getSwitch ("CONVAMNT")->getBounds()));
+        EXPECT_TRUE (notice.getLocalBounds().contains (notice.settingsButton.getBounds()));
+        EXPECT_EQ (panel.getComponentAt (notice.getBounds().getCentre()), &notice);
+
+        int settingsOpened = 0;
+        notice.openSettings = [&] { ++settingsOpened; };
+        MouseDriver::click (notice.settingsButton);
+        EXPECT_EQ (settingsOpened, 1);
+
+        // It follows the output as it comes and goes.
+        bool open = true;
+        notice.outputIsOpen = [&] { return open; };
+        notice.check();
+        EXPECT_FALSE (notice.isVisible());
+        open = false;
+        notice.check();
+        EXPECT_TRUE (notice.isVisible());
+    }
+}
+
+TEST (TopLevelComponentKeyboard, HeldNotesEndWhenTheWindowLosesTheKeyboard)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    TestSynthAudioProcessor processor;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    std::vector<juce::MidiMessage> sent;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    auto& panel = dynamic_cast<TestSynthAudioProcessorEditor&> (*editor).panel;
+    panel.deliverKeyboardMidi = [&] (const juce::MidiMessage& m) { sent.push_back (m); };
+
+    // How the window can lose the keyboard with keys still down (their key-up then goes elsewhere).
+    const std::pair<const char*, std::function<void()>> losses[] = {
+        { "the panel loses the focus", [&] { panel.focusLost (juce::Component::focusChangedByMouseClick); } },
+        { "a child had it",
+          [&] { panel.focusOfChildComponentChanged (juce::Component::focusChangedDirectly); } },
+        { "the window closes", [&] { editor.reset(); } },
+    };
+    for (const auto& [name, lose] : losses)
+    {
+        SCOPED_TRACE (name);
+        sent.clear();
+        panel.keyPressed (juce::KeyPress ('a'), &panel);
+        panel.keyPressed (juce::KeyPress ('j'), &panel);
+        ASSERT_EQ (sent.size(), 2u);
+        lose();
+        ASSERT_EQ (sent.size(), 4u);
+        for (size_t i = 2; i < 4; ++i)
+            EXPECT_TRUE (sent[i].isNoteOff());
+        EXPECT_EQ (sent[2].getNoteNumber() + sent[3].getNoteNumber(), 48 + 59);
+        if (editor == nullptr)
+            break;
+        lose(); // nothing is held any more
+        EXPECT_EQ (sent.size(), 4u);
+    }
 }
 
 TEST_F (TopLevelComponentTest, ControlsReportTheirHostParameter)

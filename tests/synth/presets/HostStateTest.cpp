@@ -62,7 +62,7 @@ TEST (HostState, FreshProcessorAttributes)
         { "SIZE", "0.6007359623908997" },
         { "SC", "0" },
         { "VERSION_NUMB", "1.5" },
-        { "CHORUSSLIDER", "1.0" },
+        { "CHORUSSLIDER", "0.0" }, // the chorus that plays: the parameter's default is Off
         { "LFOFADE", "0.0" },
         { "CHAOS", "0.0" },
         { "ARP_ISON", "0.0" },
@@ -92,7 +92,7 @@ TEST (HostState, RoundTripRestoresParametersAndSettings)
     source.colourTheme = 4;
     source.guiScale = 0.8f;
     source.sidechainOn = 1;
-    source.chorusAmount = 0.3f;
+    source.chorus.set (0.3f);
     source.lfoFadeTime = 0.4f;
     source.chaosAmount = 0.5f;
     source.arpControls.isOn = 1.0f;
@@ -113,7 +113,7 @@ TEST (HostState, RoundTripRestoresParametersAndSettings)
     {
         const auto id = dynamic_cast<juce::RangedAudioParameter*> (p)->paramID;
         if (id == "CHORUS")
-            EXPECT_EQ (p->getValue(), p->getDefaultValue()) << "the chorus parameter is never restored";
+            EXPECT_EQ (p->getValue(), 1.0f) << "the chorus parameter follows the restored chorus";
         else
             EXPECT_NEAR (p->getValue(), source.apvts.getParameter (id)->getValue(), 1e-6f) << id;
     }
@@ -124,7 +124,7 @@ TEST (HostState, RoundTripRestoresParametersAndSettings)
     EXPECT_EQ (target.colourTheme, 4);
     EXPECT_EQ (target.guiScale, 0.8f);
     EXPECT_EQ (target.sidechainOn, 1);
-    EXPECT_EQ (target.chorusAmount, 0.3f);
+    EXPECT_EQ (target.chorus.amount(), 0.3f);
     EXPECT_EQ (target.lfoFadeTime, 0.4f);
     EXPECT_EQ (target.chaosAmount, 0.5f);
     EXPECT_EQ (target.arpControls.isOn.load(), 1.0f);
@@ -183,7 +183,7 @@ const OldStateCase oldStateCases[] = {
       [] (TestSynthAudioProcessor& p)
       {
           EXPECT_FLOAT_EQ (normalised (p, "OSCMIX"), 0.125f);
-          EXPECT_EQ (p.chorusAmount, 0.5f);
+          EXPECT_EQ (p.chorus.amount(), 0.5f);
           EXPECT_FALSE (p.presetLoadPending);
       } },
     { "settings kept as children",
@@ -203,7 +203,7 @@ const OldStateCase oldStateCases[] = {
       R"(<Parameters VERSION_NUMB="1.5"><PARAM id="OSCMIX" value="0.5"/></Parameters>)",
       [] (TestSynthAudioProcessor& p)
       {
-          EXPECT_EQ (p.chorusAmount, 0.0f);
+          EXPECT_EQ (p.chorus.amount(), 0.0f);
           EXPECT_EQ (p.velocityMode, 0);
           EXPECT_EQ (p.guiScale, 1.0f);
           EXPECT_EQ (p.arpControls.speedSync.load(), 0.0f) << "the division control's first step";
@@ -216,7 +216,7 @@ const OldStateCase oldStateCases[] = {
           EXPECT_FLOAT_EQ (normalised (p, "OSCMIX"), 0.6f);
           EXPECT_FLOAT_EQ (normalised (p, "FM"), 0.25f);
           EXPECT_FLOAT_EQ (p.guiScale, 0.6007359623908997f);
-          EXPECT_EQ (p.chorusAmount, 1.0f);
+          EXPECT_EQ (p.chorus.amount(), 0.0f) << "a new instance's chorus (off)";
           EXPECT_EQ (p.velocityMode, 1);
       } },
     { "mono mode mirrored from the parameter",
@@ -239,17 +239,37 @@ TEST (HostState, OlderLayoutsAreUnderstood)
     }
 }
 
-TEST (HostState, ChorusParameterIsNeverRestored)
+TEST (HostState, ChorusParameterFollowsTheRestoredChorusNeverItsOwnChild)
 {
-    TestSynthAudioProcessor processor;
-    auto* chorus = processor.apvts.getParameter ("CHORUS");
-    chorus->setValueNotifyingHost (1.0f);
-    restore (
-        processor,
-        blobFrom (
-            R"(<Parameters VERSION_NUMB="1.5"><PARAM id="CHORUS" value="0.0"/><PARAM id="FM" value="0.25"/></Parameters>)"));
-    EXPECT_EQ (chorus->getValue(), 1.0f);
-    EXPECT_FLOAT_EQ (normalised (processor, "FM"), 0.25f);
+    // The chorus travels as "CHORUSSLIDER" (and the level its switch brings as "CHORUSLEVEL"); the
+    // state's CHORUS child, which older versions wrote without meaning, is not taken.
+    struct Case
+    {
+        const char* attributes;
+        const char* childValue;
+        float switchAfter, amountAfter, levelAfter;
+    };
+    const Case cases[] = {
+        { R"(CHORUSSLIDER="0.4")", "0.0", 1.0f, 0.4f, 0.4f },
+        { R"(CHORUSSLIDER="0.0")", "1.0", 0.0f, 0.0f, 1.0f },
+        { "", "1.0", 0.0f, 0.0f, 1.0f },
+        { R"(CHORUSSLIDER="0.0" CHORUSLEVEL="0.3")", "1.0", 0.0f, 0.0f, 0.3f },
+        { R"(CHORUSSLIDER="0.0" CHORUSLEVEL="7")", "1.0", 0.0f, 0.0f, 1.0f },
+        { R"(CHORUSSLIDER="0.5" CHORUSLEVEL="0.3")", "0.0", 1.0f, 0.5f, 0.5f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.attributes);
+        TestSynthAudioProcessor processor;
+        processor.chorus.set (0.8f);
+        restore (processor, blobFrom (juce::String (R"(<Parameters VERSION_NUMB="1.5" )") + c.attributes +
+                                      R"(><PARAM id="CHORUS" value=")" + c.childValue +
+                                      R"("/><PARAM id="FM" value="0.25"/></Parameters>)"));
+        EXPECT_EQ (normalised (processor, "CHORUS"), c.switchAfter);
+        EXPECT_FLOAT_EQ (processor.chorus.amount(), c.amountAfter);
+        EXPECT_FLOAT_EQ (processor.chorus.levelWhenOn(), c.levelAfter);
+        EXPECT_FLOAT_EQ (normalised (processor, "FM"), 0.25f);
+    }
 }
 
 TEST (HostState, RestoreBeforeFirstPrepareCancelsTheDefaultPreset)

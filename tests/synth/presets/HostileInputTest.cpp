@@ -118,7 +118,7 @@ void makeDistinct (TestSynthAudioProcessor& p)
     for (auto* parameter : p.getParameters())
         parameter->setValueNotifyingHost (random.nextFloat());
     p.apvts.getParameter ("VOLUME")->setValueNotifyingHost (0.7f);
-    p.chorusAmount = 0.4f;
+    p.chorus.set (0.4f);
     p.lfoFadeTime = 0.3f;
     p.chaosAmount = 0.2f;
     p.arpeggiator.setPattern (3.0f);

@@ -22,7 +22,7 @@ struct ProcessorSnapshot
     juce::String presetPath, presetPack, lastPacks;
 
     explicit ProcessorSnapshot (TestSynthAudioProcessor& p)
-        : chorus (p.chorusAmount)
+        : chorus (p.chorus.amount())
         , lfoFade (p.lfoFadeTime)
         , chaos (p.chaosAmount)
         , arpOn (p.arpControls.isOn)
@@ -65,7 +65,7 @@ void makeDistinct (TestSynthAudioProcessor& p)
     juce::Random random (5);
     for (auto* parameter : p.getParameters())
         parameter->setValueNotifyingHost (random.nextFloat());
-    p.chorusAmount = 0.4f;
+    p.chorus.set (0.4f);
     p.lfoFadeTime = 0.3f;
     p.chaosAmount = 0.2f;
     p.arpControls.isOn = 1.0f;
@@ -84,7 +84,7 @@ bool allParametersSane (TestSynthAudioProcessor& p)
         if (!std::isfinite (v) || v < 0.0f || v > 1.0f)
             return false;
     }
-    return std::isfinite (p.chorusAmount) && std::isfinite (p.lfoFadeTime) && std::isfinite (p.chaosAmount) &&
+    return std::isfinite (p.chorus.amount()) && std::isfinite (p.lfoFadeTime) && std::isfinite (p.chaosAmount) &&
            std::isfinite (p.guiScale) && std::isfinite (p.arpControls.speedSync.load());
 }
 

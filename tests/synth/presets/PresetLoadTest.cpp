@@ -176,12 +176,12 @@ TEST_F (PresetLoadTest, HostOrderFileWithChorusInPlaceLoadsEveryParameter)
     for (auto* p : processor.getParameters())
     {
         const auto name = p->getName (15);
-        if (name == "Output" || name == "Chorus")
+        if (name == "Output")
             EXPECT_EQ (p->getValue(), p->getDefaultValue()) << name;
         else
-            EXPECT_EQ (p->getValue(), 1.0f) << name;
+            EXPECT_EQ (p->getValue(), 1.0f) << name; // "Chorus": the level is on
     }
-    EXPECT_FLOAT_EQ (processor.chorusAmount, 0.3f);
+    EXPECT_FLOAT_EQ (processor.chorus.amount(), 0.3f);
     EXPECT_FLOAT_EQ (processor.lfoFadeTime, 0.4f);
 }
 
@@ -210,7 +210,7 @@ TEST_F (PresetLoadTest, WriterLayoutIsRecognisedOnlyWithChorusAfterTheParameters
 
 TEST_F (PresetLoadTest, SettingsEntriesReachTheProcessor)
 {
-    processor.chorusAmount = 0.9f;
+    processor.chorus.set (0.9f);
     processor.arpControls.speed = 0.7f;
     processor.arpControls.speedSync = 6.0f;
     processor.arpControls.isOn = 1.0f;
@@ -222,7 +222,7 @@ TEST_F (PresetLoadTest, SettingsEntriesReachTheProcessor)
     ASSERT_TRUE (load (presetText ({ { "OSC1 Wave", "0.5" } })));
     EXPECT_EQ (processor.lfoFadeTime, 0.0f);
     EXPECT_EQ (processor.chaosAmount, 0.0f);
-    EXPECT_EQ (processor.chorusAmount, 0.9f);
+    EXPECT_EQ (processor.chorus.amount(), 0.9f);
     EXPECT_EQ (processor.arpControls.isOn.load(), 0.0f);
     EXPECT_EQ (processor.arpControls.speed.load(), 0.7f);
     EXPECT_EQ (processor.arpControls.speedSync.load(), 6.0f);
@@ -234,7 +234,7 @@ TEST_F (PresetLoadTest, SettingsEntriesReachTheProcessor)
                                      { "Arp On/Off", "1" },
                                      { "Arp Speed Sync'", "0.444444" },
                                      { "Arp Pattern", "0.5" } })));
-    EXPECT_EQ (processor.chorusAmount, 0.25f);
+    EXPECT_EQ (processor.chorus.amount(), 0.25f);
     EXPECT_EQ (processor.lfoFadeTime, 0.125f);
     EXPECT_EQ (processor.chaosAmount, 0.0f) << "a value that is not a number keeps the setting";
     EXPECT_EQ (processor.arpControls.isOn.load(), 1.0f);
@@ -264,7 +264,7 @@ TEST_F (PresetLoadTest, RoundTripRestoresEveryParameterAndSetting)
     juce::Random random (4711);
     for (auto* p : processor.getParameters())
         p->setValueNotifyingHost (random.nextFloat());
-    processor.chorusAmount = 0.61f;
+    processor.chorus.set (0.61f);
     processor.lfoFadeTime = 0.37f;
     processor.chaosAmount = 0.53f;
     processor.arpControls.isOn = 1.0f;
@@ -283,12 +283,12 @@ TEST_F (PresetLoadTest, RoundTripRestoresEveryParameterAndSetting)
     ASSERT_TRUE (other.loadState (file));
     for (const auto& [id, value] : snapshot (other))
     {
-        if (id == "VOLUME" || id == "CHORUS") // output never loaded; the chorus travels as a setting
+        if (id == "VOLUME") // the output level is never loaded
             EXPECT_EQ (value, otherBefore.at (id)) << id;
         else
             EXPECT_NEAR (value, saved.at (id), 1e-6f) << id;
     }
-    EXPECT_NEAR (other.chorusAmount, 0.61f, 1e-6f);
+    EXPECT_NEAR (other.chorus.amount(), 0.61f, 1e-6f);
     EXPECT_NEAR (other.lfoFadeTime, 0.37f, 1e-6f);
     EXPECT_NEAR (other.chaosAmount, 0.53f, 1e-6f);
     EXPECT_EQ (other.arpControls.isOn.load(), 1.0f);

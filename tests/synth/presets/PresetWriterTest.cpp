@@ -38,7 +38,7 @@ void makeKnownState (TestSynthAudioProcessor& processor)
     setNormalised (processor, "REVAMNT", 0.5f);
     setPlain (processor, "DELAYTIME", 6.0f);
     setPlain (processor, "ATTACK", 0.2f);
-    processor.chorusAmount = 0.75f;
+    processor.chorus.set (0.75f);
     processor.lfoFadeTime = 0.2f;
     processor.chaosAmount = 0.1f;
     processor.arpControls.isOn = 1.0f;
