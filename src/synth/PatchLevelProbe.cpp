@@ -39,8 +39,8 @@ PatchLevelProbe::Sound PatchLevelProbe::capture (juce::AudioProcessorValueTreeSt
 
 float PatchLevelProbe::measurePeak (const Sound& sound, const Chord& chord)
 {
-    auto probe = std::make_unique<TestSynthAudioProcessor>();
-    probe->presetLoadPending = false; // the start-up preset would replace the sound under test
+    // No start-up preset: the sound under test is set on top of the parameter defaults.
+    auto probe = std::make_unique<TestSynthAudioProcessor> (juce::File());
     probe->setRandomSeed (seed);
 
     for (const auto& [id, position] : sound.positions)

@@ -23,6 +23,18 @@ constexpr int timerIntervalMs = 100;
 } // namespace
 
 TestSynthAudioProcessor::TestSynthAudioProcessor()
+    : TestSynthAudioProcessor (getStartupPresetFile())
+{
+}
+
+juce::File TestSynthAudioProcessor::getStartupPresetFile()
+{
+    return juce::File (Global::presetPathBase)
+        .getChildFile (Global::defaultPresetPack)
+        .getChildFile (Global::defaultPresetName);
+}
+
+TestSynthAudioProcessor::TestSynthAudioProcessor (const juce::File& startupPreset)
     : AudioProcessor (BusesProperties()
                           .withInput ("Sidechain", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
@@ -51,15 +63,17 @@ TestSynthAudioProcessor::TestSynthAudioProcessor()
     synth.lastTouchedParameterID = [this] { return getLastTouchedParameterID(); };
     arpeggiator.onReset = [this] { reset(); };
 
-    pendingPresetFile = juce::File (Global::presetPathBase)
-                            .getChildFile (Global::defaultPresetPack)
-                            .getChildFile (Global::defaultPresetName);
-    presetLoadPending = true;
-
     startTimer (timerIntervalMs);
 
     for (const auto& id : iParametri)
         apvts.addParameterListener (id, this);
+
+    // The start-up sound is loaded now, while nobody listens to the parameters yet. Loaded later (say
+    // on the first prepareToPlay) its changes would reach the host as edits, and a host that
+    // activates the plug-in before restoring a session would play those edits back over the
+    // restored values.
+    if (startupPreset != juce::File())
+        loadState (startupPreset);
 }
 
 TestSynthAudioProcessor::~TestSynthAudioProcessor()
@@ -165,13 +179,6 @@ void TestSynthAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBl
     arpeggiator.prepare (sampleRate, samplesPerBlock);
 
     prepared = true;
-
-    if (presetLoadPending)
-    {
-        loadState (pendingPresetFile);
-        currentPresetPath = pendingPresetFile.getFullPathName();
-        presetLoadPending = false;
-    }
 }
 
 void TestSynthAudioProcessor::releaseResources()
@@ -543,8 +550,6 @@ void TestSynthAudioProcessor::setStateInformation (const void* data, int sizeInB
     auto xml = HostState::unpack (data, sizeInBytes);
     if (xml == nullptr)
         return;
-
-    presetLoadPending = false; // the restored sound wins over the default preset
 
     auto fields = getHostStateFields();
     HostState::restore (*xml, fields, juce::File (Global::presetPathBase), apvts.copyState());

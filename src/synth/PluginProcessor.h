@@ -24,8 +24,15 @@ class TestSynthAudioProcessor : public juce::AudioProcessor,
                                 public juce::AudioProcessorValueTreeState::Listener
 {
 public:
+    // A new instance plays the factory start-up preset (loaded here, before any host can see the
+    // parameters, so a state the host restores afterwards always wins).
     TestSynthAudioProcessor();
+    // A new instance that plays startupPreset instead; an empty File keeps the parameter defaults.
+    explicit TestSynthAudioProcessor (const juce::File& startupPreset);
     ~TestSynthAudioProcessor() override;
+
+    // The factory preset every new instance starts with.
+    static juce::File getStartupPresetFile();
 
     // The 45 parameters in host order.
     static juce::AudioProcessorValueTreeState::ParameterLayout createParams();
@@ -139,10 +146,8 @@ public:
     float chaosAmount = 0.0f;    // chorus width and reverb modulation 0..1
     float lastDelayBeats = 0.1f, lastDelaySeconds = 0.1f, lastDelaySync = 0.1f;
     float lastLfoRate = 1.0f;
-    float syncedLfoPeriod = 1.0f; // seconds per LFO cycle when synced
-    float lastDelayTime = 0.0f;   // seconds last handed to the delay
-    juce::File pendingPresetFile; // loaded at the first prepareToPlay
-    bool presetLoadPending = true;
+    float syncedLfoPeriod = 1.0f;   // seconds per LFO cycle when synced
+    float lastDelayTime = 0.0f;     // seconds last handed to the delay
     juce::String currentPresetPath; // "P2": full path of the current preset
     juce::String currentPresetPack; // "P1": pack of the current preset (only older states set it)
 

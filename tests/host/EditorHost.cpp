@@ -37,6 +37,13 @@
 //       allocations of the processing thread inside the host's processBlock calls after a
 //       warm-up; the count must be exactly the given figure times the number of blocks.
 //
+//   VireoEditorHost state-order vst3 <path of the .vst3 bundle>
+//   VireoEditorHost state-order lv2 <plug-in URI> <path of the .lv2 bundle>
+//       Saves a session from one instance with every parameter edited, then reopens it in new
+//       instances, activating each before and after restoring the state: each must hold exactly
+//       the saved values. VIREO_STARTUP_PRESET names a preset file the plug-in then finds as
+//       its start-up preset.
+//
 // Exit status 0 when every check passes, 1 when one fails, 2 on wrong use.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -801,6 +808,115 @@ int countAllocations (juce::AudioPluginFormat& format, const juce::String& ident
     std::cout << (failures == 0 ? "all checks passed\n" : "some checks failed\n");
     return failures == 0 ? 0 : 1;
 }
+
+// What the plug-in holds, by parameter ID, read from its saved state. Through VST3 the framework's
+// host wraps the plug-in's component state (the plug-in's own binary XML envelope) as base-64 text in
+// an XML envelope of its own; through LV2 it is the host's text around it.
+std::map<juce::String, double> stateValues (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock saved;
+    plugin.getStateInformation (saved);
+    if (const auto host = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize()))
+    {
+        juce::MemoryBlock component;
+        const auto* text = host->getChildByName ("IComponent");
+        const auto xml =
+            text != nullptr && component.fromBase64Encoding (text->getAllSubText())
+                ? juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize())
+                : nullptr;
+        std::map<juce::String, double> values;
+        if (xml == nullptr)
+        {
+            fail ("the VST3 state holds no plug-in state");
+            return values;
+        }
+        for (auto* child : xml->getChildIterator())
+            if (child->hasAttribute ("id") && child->hasAttribute ("value"))
+                values[child->getStringAttribute ("id")] = child->getDoubleAttribute ("value");
+        return values;
+    }
+    return savedParameterValues (plugin);
+}
+
+void compareValues (const std::map<juce::String, double>& expected, const std::map<juce::String, double>& got,
+                    const juce::String& what)
+{
+    int wrong = 0;
+    for (const auto& [id, value] : expected)
+    {
+        const auto found = got.find (id);
+        if (found == got.end() || std::abs (found->second - value) > 1.0e-6)
+        {
+            if (++wrong <= 5)
+                fail (what + ": " + id + " is " +
+                      (found == got.end() ? juce::String ("missing") : juce::String (found->second)) +
+                      ", saved " + juce::String (value));
+        }
+    }
+    if (wrong > 5)
+        fail (what + ": " + juce::String (wrong - 5) + " more values differ");
+    check (!expected.empty(), what + ": the saved state holds no values");
+}
+
+// A session saved by one instance and reopened in new ones, with the host activating the plug-in
+// before or after it restores the state (hosts differ; some activate first). The reopened instance
+// must hold exactly the saved values: nothing the new instance did on its own (its start-up sound) may
+// reach the host as an edit that the host then plays back over the session.
+int checkStateOrder (juce::AudioPluginFormat& format, const juce::String& identifier)
+{
+    auto first = load (format, identifier);
+    if (first == nullptr)
+        return 1;
+    first->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    first->prepareToPlay (sampleRate, blockSize);
+    runOneBlock (*first);
+    // Every parameter away from where it started, as a user would have edited the sound.
+    int index = 0;
+    for (auto* param : first->getParameters())
+    {
+        if (param->isAutomatable() && param->getName (64) != "Bypass")
+        {
+            const float target = std::fmod (param->getValue() + 0.3f + 0.05f * (float) (index % 7), 1.0f);
+            param->beginChangeGesture();
+            param->setValueNotifyingHost (target);
+            param->endChangeGesture();
+        }
+        ++index;
+    }
+    for (int block = 0; block < 3; ++block)
+        runOneBlock (*first);
+    juce::MemoryBlock session;
+    first->getStateInformation (session);
+    const auto saved = stateValues (*first);
+    first->releaseResources();
+    first = nullptr;
+
+    for (const bool activateFirst : { true, false })
+    {
+        const juce::String order = activateFirst ? "activated, then restored" : "restored, then activated";
+        auto reopened = load (format, identifier);
+        if (reopened == nullptr)
+            return 1;
+        reopened->setRateAndBufferSizeDetails (sampleRate, blockSize);
+        if (activateFirst)
+            reopened->prepareToPlay (sampleRate, blockSize);
+        reopened->setStateInformation (session.getData(), (int) session.getSize());
+        if (!activateFirst)
+            reopened->prepareToPlay (sampleRate, blockSize);
+        for (int block = 0; block < 3; ++block)
+            runOneBlock (*reopened);
+        runLoop (settleMs); // edits a plug-in announces on the message thread arrive here
+        for (int block = 0; block < 3; ++block)
+            runOneBlock (*reopened);
+
+        compareValues (saved, stateValues (*reopened), order);
+        reopened->releaseResources();
+        std::cout << order << ": " << (failures == 0 ? "values as saved\n" : "values differ\n");
+    }
+
+    std::cout << (failures == 0 ? "all checks passed\n" : "some checks failed\n");
+    return failures == 0 ? 0 : 1;
+}
 } // namespace
 
 namespace
@@ -875,11 +991,60 @@ int main (int argc, char** argv)
         return countAllocations (format, args[2], args[4].getIntValue());
     }
 
+    // The synthesizer starts with a factory preset when it finds one in its data folder: give it one
+    // (VIREO_STARTUP_PRESET) in a data folder of its own, so a start-up sound is there to get in the
+    // way. The plug-in reads the variable when it is loaded, which is after this.
+    struct DataHome
+    {
+        juce::File folder;
+        ~DataHome()
+        {
+            if (folder != juce::File())
+                folder.deleteRecursively();
+        }
+    } dataHome;
+    if (args[0] == "state-order")
+    {
+        const juce::File startupPreset (
+            juce::SystemStats::getEnvironmentVariable ("VIREO_STARTUP_PRESET", {}));
+        if (startupPreset.existsAsFile())
+        {
+            dataHome.folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getNonexistentChildFile ("vireo-state-order", {});
+            const auto pack = dataHome.folder.getChildFile ("TOVU Audio/presets/Vireo/01 BRASS + STRINGS");
+            pack.createDirectory();
+            startupPreset.copyFileTo (pack.getChildFile ("Analog Brass Tovu.tovu"));
+            ::setenv ("XDG_DATA_HOME", dataHome.folder.getFullPathName().toRawUTF8(), 1);
+        }
+    }
+
+    if (args[0] == "state-order" && args[1] == "vst3" && args.size() == 3)
+    {
+        const auto bundle = cwd.getChildFile (args[2]);
+        if (!bundle.exists())
+        {
+            fail ("no bundle at " + bundle.getFullPathName());
+            return 1;
+        }
+        juce::VST3PluginFormat format;
+        return checkStateOrder (format, bundle.getFullPathName());
+    }
+
+    if (args[0] == "state-order" && args[1] == "lv2" && args.size() == 4)
+    {
+        juce::LV2PluginFormat format;
+        if (!findLv2Bundle (format, cwd.getChildFile (args[3])))
+            return 1;
+        return checkStateOrder (format, args[2]);
+    }
+
     std::cerr << "usage: VireoEditorHost vst3 <bundle.vst3> <cycles>\n"
                  "       VireoEditorHost lv2 <plug-in URI> <bundle.lv2> <cycles>\n"
                  "       VireoEditorHost lv2-labels <plug-in URI> <bundle.lv2>\n"
                  "       VireoEditorHost allocations vst3 <bundle.vst3> <allocations per block>\n"
                  "       VireoEditorHost allocations lv2 <plug-in URI> <bundle.lv2> <allocations per block>\n"
+                 "       VireoEditorHost state-order vst3 <bundle.vst3>\n"
+                 "       VireoEditorHost state-order lv2 <plug-in URI> <bundle.lv2>\n"
                  "(more than "
               << warmUpCycles << " cycles)\n";
     return 2;

@@ -75,10 +75,9 @@ juce::MidiBuffer score()
 
 juce::AudioBuffer<float> render (const juce::File& preset)
 {
-    TestSynthAudioProcessor processor;
+    TestSynthAudioProcessor processor { juce::File() }; // no start-up preset
     StoppedPlayHead playHead;
     processor.setPlayHead (&playHead);
-    processor.presetLoadPending = false;
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
     EXPECT_TRUE (processor.loadState (preset)) << preset.getFullPathName();

@@ -761,8 +761,7 @@ TEST (RoutingRender, SyncedArpeggioStartsOnTheHostBeat)
 
     for (const auto& row : rows)
     {
-        TestSynthAudioProcessor processor;
-        processor.presetLoadPending = false; // the default sound, not a factory preset
+        TestSynthAudioProcessor processor { juce::File() }; // no start-up preset
         processor.fadeRequested = false;
         processor.chorus.set (0.0f);
         processor.setRandomSeed (seed);

@@ -314,6 +314,49 @@ TEST_F (TopLevelComponentTest, ResizingKeepsTheAspectWithinItsLimits)
     EXPECT_EQ (editor->getWidth(), 2174);
 }
 
+// A host that sizes the plug-in's view to its own unshown window (1 x 1, or a toolbar's height)
+// without asking the editor's limits first: the editor keeps the player's size and asks for it
+// again, and a usable size from the host is taken as it is.
+TEST_F (TopLevelComponentTest, AHostSizeBelowTheLimitsIsRefusedAndThePlayersSizeAskedFor)
+{
+    processor->guiScale = 0.5f;
+    openEditor();
+    paintOnce();
+    const juce::Point<int> playersSize { 1087, static_cast<int> (1087 * 0.3845f) };
+    juce::Component host; // stands in for the plug-in wrapper's view, which sets the editor's bounds
+    host.addAndMakeVisible (*editor);
+
+    struct Case
+    {
+        int w, h;
+        juce::Point<int> expected;
+    };
+    const Case cases[] = { { 1, 1, playersSize },       { 1, 35, playersSize },
+                           { 837, 321, playersSize },   { 838, 322, { 838, 322 } },
+                           { 1500, 577, { 1500, 577 } } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.w) + " x " + juce::String (c.h));
+        editor->setBounds (0, 0, 1087, static_cast<int> (1087 * 0.3845f));
+        processor->guiScale = 0.5f;
+        editor->setBounds (0, 0, c.w, c.h);
+        pump (60);
+        EXPECT_EQ (editor->getWidth(), c.expected.x);
+        EXPECT_EQ (editor->getHeight(), c.expected.y);
+        EXPECT_NEAR (processor->guiScale, static_cast<float> (c.expected.x) / 2174.0f, 0.001f)
+            << "only a usable size becomes the player's size";
+    }
+
+    // A host that insists wins after a few tries rather than fighting forever.
+    for (int i = 0; i < EditorSizeKeeper::maxRequestsInARow + 2; ++i)
+    {
+        editor->setBounds (0, 0, 1, 35);
+        pump (30);
+    }
+    EXPECT_EQ (editor->getWidth(), 1);
+    host.removeChildComponent (editor.get());
+}
+
 TEST_F (TopLevelComponentTest, BypassTwiceEndsWhereItStarted)
 {
     openEditor();

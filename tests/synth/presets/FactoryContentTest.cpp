@@ -117,10 +117,9 @@ struct Rendering
 // Plays the notes (velocity 100) for holdSeconds, releases them and renders tailSeconds more.
 Rendering play (const juce::File& preset, std::initializer_list<int> notes)
 {
-    TestSynthAudioProcessor processor;
+    TestSynthAudioProcessor processor { juce::File() }; // no start-up preset
     StoppedPlayHead playHead;
     processor.setPlayHead (&playHead);
-    processor.presetLoadPending = false;
     processor.prepareToPlay (sampleRate, blockSize);
     EXPECT_TRUE (processor.loadState (preset)) << preset.getFullPathName();
     processor.fadeRequested = false; // judge the sound, not the start-up dip
@@ -312,10 +311,9 @@ namespace
 // Left channel of a preset's notes held for 1.2 s at the given rate, seeded, without the start-up dip.
 std::vector<float> playAt (const juce::File& preset, std::initializer_list<int> notes, double rate)
 {
-    TestSynthAudioProcessor processor;
+    TestSynthAudioProcessor processor { juce::File() }; // no start-up preset
     StoppedPlayHead playHead;
     processor.setPlayHead (&playHead);
-    processor.presetLoadPending = false;
     processor.prepareToPlay (rate, blockSize);
     EXPECT_TRUE (processor.loadState (preset)) << preset.getFullPathName();
     processor.setRandomSeed (3);

@@ -205,10 +205,9 @@ struct Take
 // Plays the notes through a freshly prepared processor with the preset loaded.
 Take play (const juce::File& preset, const std::vector<Note>& notes, double seconds)
 {
-    TestSynthAudioProcessor processor;
+    TestSynthAudioProcessor processor { juce::File() }; // no start-up preset
     TestPlayHead playHead (120.0);
     processor.setPlayHead (&playHead);
-    processor.presetLoadPending = false;
     processor.prepareToPlay (rate, blockSize);
     EXPECT_TRUE (processor.loadState (preset)) << preset.getFullPathName();
     processor.setRandomSeed (seed);

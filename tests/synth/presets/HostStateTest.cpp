@@ -184,7 +184,6 @@ const OldStateCase oldStateCases[] = {
       {
           EXPECT_FLOAT_EQ (normalised (p, "OSCMIX"), 0.125f);
           EXPECT_EQ (p.chorus.amount(), 0.5f);
-          EXPECT_FALSE (p.presetLoadPending);
       } },
     { "settings kept as children",
       R"(<Parameters><PARAM id="VELOCITY" value="0.0"/><PARAM id="MIDILEARN" value="1"/><PARAM id="MIDICLEAR" value="2.7"/><PARAM id="COLOR" value="2"/><PARAM id="LASTP" value="x"/><PARAM id="LASTPO" value="y"/></Parameters>)",
@@ -272,39 +271,54 @@ TEST (HostState, ChorusParameterFollowsTheRestoredChorusNeverItsOwnChild)
     }
 }
 
-TEST (HostState, RestoreBeforeFirstPrepareCancelsTheDefaultPreset)
+// A new instance plays the start-up preset; a host may restore its session before or after it
+// prepares the plug-in, and the session's values must win either way. The start-up preset is applied
+// before the host can listen, so preparing announces no parameter edits (a host would play such
+// edits back over the state it restored).
+TEST (HostState, StartupPresetOnlyEverSoundsInANewInstance)
 {
     testhelpers::TempFolder temp;
     const auto preset = temp / "Default.tovu";
     preset.replaceWithText ("<VRSY01><PARAM id=\"OSC1 Wave\"  value=\"0\"/> </VRSY01>");
+    const auto session = blobFrom (
+        R"(<Parameters VERSION_NUMB="1.5" P2="/mine.tovu"><PARAM id="OSC1WAVETYPE" value="4"/></Parameters>)");
+
+    struct EditCounter : juce::AudioProcessorListener
+    {
+        int edits = 0;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++edits; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    };
 
     {
-        TestSynthAudioProcessor processor;
-        processor.pendingPresetFile = preset;
-        processor.prepareToPlay (44100.0, 512);
+        TestSynthAudioProcessor processor (preset);
         EXPECT_EQ (normalised (processor, "OSC1WAVETYPE"), 0.0f)
-            << "without a state the default preset loads";
+            << "a new instance plays the start-up preset";
         EXPECT_EQ (processor.currentPresetPath, preset.getFullPathName());
-        EXPECT_FALSE (processor.presetLoadPending);
+        EditCounter host;
+        processor.addListener (&host);
+        processor.prepareToPlay (44100.0, 512);
+        processor.prepareToPlay (48000.0, 256);
+        processor.removeListener (&host);
+        EXPECT_EQ (host.edits, 0) << "preparing announces no edits";
+        EXPECT_EQ (normalised (processor, "OSC1WAVETYPE"), 0.0f);
     }
+    for (const bool prepareFirst : { false, true })
     {
-        TestSynthAudioProcessor processor;
-        processor.pendingPresetFile = preset;
-        restore (
-            processor,
-            blobFrom (
-                R"(<Parameters VERSION_NUMB="1.5" P2="/mine.tovu"><PARAM id="OSC1WAVETYPE" value="4"/></Parameters>)"));
-        EXPECT_FALSE (processor.presetLoadPending);
+        SCOPED_TRACE (prepareFirst ? "prepared before the restore" : "restored before preparing");
+        TestSynthAudioProcessor processor (preset);
+        if (prepareFirst)
+            processor.prepareToPlay (44100.0, 512);
+        restore (processor, session);
         processor.prepareToPlay (44100.0, 512);
         EXPECT_EQ (normalised (processor, "OSC1WAVETYPE"), 1.0f) << "the restored state wins";
         EXPECT_EQ (processor.currentPresetPath, "/mine.tovu");
     }
     {
-        TestSynthAudioProcessor processor;
-        processor.pendingPresetFile = preset;
-        const char junk[] = "not a state at all";
-        processor.setStateInformation (junk, (int) sizeof (junk));
-        EXPECT_TRUE (processor.presetLoadPending) << "a foreign blob does not cancel the default preset";
+        TestSynthAudioProcessor processor (juce::File{});
+        EXPECT_EQ (processor.currentPresetPath, "") << "no start-up preset: the parameter defaults";
+        TestSynthAudioProcessor missing (temp / "missing.tovu");
+        EXPECT_EQ (missing.currentPresetPath, "") << "a start-up preset that cannot load is not shown";
     }
 }
 } // namespace

@@ -18,7 +18,7 @@ struct ProcessorSnapshot
     std::vector<float> parameters;
     float chorus, lfoFade, chaos, arpOn, arpSync, arpSpeed, arpSpeedSync, arpPattern, arpRange, guiScale;
     int velocityMode, colourTheme, sidechainOn, ccMode, monoPolyMirror;
-    bool midiLearn, presetLoadPending;
+    bool midiLearn;
     juce::String presetPath, presetPack, lastPacks;
 
     explicit ProcessorSnapshot (TestSynthAudioProcessor& p)
@@ -38,7 +38,6 @@ struct ProcessorSnapshot
         , ccMode (p.synth.ccMode)
         , monoPolyMirror (p.monoPolyMirror)
         , midiLearn (p.synth.midiLearn)
-        , presetLoadPending (p.presetLoadPending)
         , presetPath (p.currentPresetPath)
         , presetPack (p.currentPresetPack)
         , lastPacks (p.apvts.state.getProperty ("LAST_PACKS").toString())
@@ -54,8 +53,8 @@ struct ProcessorSnapshot
                arpSpeedSync == o.arpSpeedSync && arpPattern == o.arpPattern && arpRange == o.arpRange &&
                guiScale == o.guiScale && velocityMode == o.velocityMode && colourTheme == o.colourTheme &&
                sidechainOn == o.sidechainOn && ccMode == o.ccMode && monoPolyMirror == o.monoPolyMirror &&
-               midiLearn == o.midiLearn && presetLoadPending == o.presetLoadPending &&
-               presetPath == o.presetPath && presetPack == o.presetPack && lastPacks == o.lastPacks;
+               midiLearn == o.midiLearn && presetPath == o.presetPath && presetPack == o.presetPack &&
+               lastPacks == o.lastPacks;
     }
 };
 
