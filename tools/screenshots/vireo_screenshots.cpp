@@ -91,6 +91,25 @@ int main (int argc, char** argv)
         }
     }
 
+    // Files for the browser's questions and reports, outside the data folder (nothing is written there).
+    const auto scratch = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                             .getNonexistentChildFile ("vireo-screenshots", "", false);
+    scratch.createDirectory();
+    const auto existingPreset = scratch.getChildFile ("RandB.tovu");
+    existingPreset.replaceWithText ("<VRSY01/>");
+    const auto damagedImage = scratch.getChildFile ("Cover.png");
+    damagedImage.replaceWithData ("\x89PNG\r\n\x1a\n\0\0\0\x0dI$DR\0\0\0\x08\0\0\0\x08\x08\x02\0\0\0\0\0\0\0",
+                                  33);
+    const auto junkArchive = scratch.getChildFile ("Mixed Bag.ztovu");
+    {
+        juce::ZipFile::Builder zip;
+        const char* names[] = { "Readme.txt", ".hidden.tovu", "Cover.gif", "Notes.rtf", "Broken.tovu" };
+        for (const auto* name : names)
+            zip.addEntry (new juce::MemoryInputStream ("x", 1, true), 0, name, {});
+        juce::FileOutputStream out (junkArchive);
+        zip.writeToStream (out, nullptr);
+    }
+
     // The window's notices and pop-ups, dark theme, smallest and design size.
     processor.colourTheme = 0;
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
@@ -121,6 +140,35 @@ int main (int argc, char** argv)
             { "no-audio-output", &standalone, [] (TopLevelComponent&) {} },
             { "lfo-fade-popup", &processor,
               [] (TopLevelComponent& panel) { panel.lfoFadeToggle.onClick(); } },
+            // The preset bar and browser: a preset that could not be loaded, the question before a
+            // save replaces a file, a damaged image refused, an import that left files out.
+            { "preset-load-failure", &processor,
+              [] (TopLevelComponent& panel)
+              { panel.presetBar->showFailure ("Warm Analog Strings v2 was not loaded: it is cut short"); } },
+            { "browser-overwrite", &processor,
+              [&] (TopLevelComponent& panel)
+              {
+                  panel.presetBar->openBrowser();
+                  panel.presetBar->getBrowser().confirmOverwrite (existingPreset, [] {});
+              } },
+            { "browser-image-refused", &processor,
+              [&] (TopLevelComponent& panel)
+              {
+                  auto& browser = panel.presetBar->getBrowser();
+                  panel.presetBar->openBrowser();
+                  browser.useFileChoosers = false;
+                  browser.startPackAction (scratch.getChildFile ("Dusty Keys"), PackTile::Action::image);
+                  browser.imageChosen (damagedImage);
+              } },
+            { "browser-import-report", &processor,
+              [&] (TopLevelComponent& panel)
+              {
+                  auto& browser = panel.presetBar->getBrowser();
+                  panel.presetBar->openBrowser();
+                  browser.importArchives ({ junkArchive });
+                  for (int i = 0; i < 50 && browser.isImporting(); ++i)
+                      juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+              } },
         };
         for (const auto& scene : scenes)
         {
@@ -140,6 +188,7 @@ int main (int argc, char** argv)
         }
     }
 
+    scratch.deleteRecursively();
     processor.releaseResources();
     return ok ? 0 : 1;
 }

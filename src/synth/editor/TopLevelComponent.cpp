@@ -69,7 +69,7 @@ TopLevelComponent::TopLevelComponent (TestSynthAudioProcessor& p, float& scale, 
     // There is no shop page to open: the link tells so in the window.
     presetBar->getBrowser().shopButton.onClick = [this]
     { shopNotice.show (Global::shopNoticeTitle, Global::shopNoticeText); };
-    presetFileSelected = [this] (const juce::File& preset) { presetBar->fileSelected (preset); };
+    presetFileSelected = [this] (const juce::File& preset) { presetBar->presetReset (preset); };
     // -----------------------------------------------------------------------------------------
 
     addChildrenInOrder();
