@@ -61,7 +61,7 @@ void configure (TestSynthAudioProcessor& p, const Scenario& s)
         setPlain (p, "DRIFTAMNT", 0.5f);
         setPlain (p, "VCFZ", 0.5f);
         setPlain (p, "TIMINGZ", 0.0f);
-        p.chorusAmount = 1.0f;
+        p.chorus.set (1.0f);
     }
     else
     {
@@ -71,7 +71,7 @@ void configure (TestSynthAudioProcessor& p, const Scenario& s)
         setPlain (p, "DRIVE", 1.0f);
         setPlain (p, "DRIFTAMNT", 1.0f);
         setPlain (p, "VCFZ", 0.0f);
-        p.chorusAmount = 0.0f;
+        p.chorus.set (0.0f);
     }
 }
 

@@ -19,7 +19,7 @@ void RegenerateClick (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI framework;
     TestSynthAudioProcessor processor;
-    PatchRegenerator regenerator (processor.apvts, processor.chorusAmount, 20261213);
+    PatchRegenerator regenerator (processor.apvts, processor.chorus, 20261213);
     for (auto _ : state)
         benchmark::DoNotOptimize (regenerator.regenerate());
 }
