@@ -1,4 +1,5 @@
 #include "common/dsp/HiLowCut.h"
+#include "fxstrip/FXStripPrograms.h"
 #include "fxstrip/Vireo_FXStrip_PluginProcessor.h"
 #include "helpers/AllocationCounter.h"
 #include "helpers/Spectrum.h"
@@ -199,9 +200,10 @@ TEST (VireoFXStripAudioProcessorTest, FixedAnswersAndBuses)
     EXPECT_FALSE (proc.producesMidi());
     EXPECT_FALSE (proc.isMidiEffect());
     EXPECT_EQ (proc.getTailLengthSeconds(), 0.0);
-    EXPECT_EQ (proc.getNumPrograms(), 1);
+    // Hosts list the strip's named settings as its programs; the first is every control at its default.
+    EXPECT_EQ (proc.getNumPrograms(), FXStripPrograms::count());
     EXPECT_EQ (proc.getCurrentProgram(), 0);
-    EXPECT_TRUE (proc.getProgramName (0).isEmpty());
+    EXPECT_EQ (proc.getProgramName (0), "Default");
     EXPECT_TRUE (proc.hasEditor());
     EXPECT_FLOAT_EQ (proc.editorSize, 0.7f);
     EXPECT_FALSE (proc.bypassed.load());
