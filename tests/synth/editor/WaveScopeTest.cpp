@@ -577,7 +577,11 @@ TEST_F (WaveScopeOpenGL, ShaderRunsUnderTheDisplaysOpenGL)
         return scope->getFramesRendered() - before;
     };
     framesDuring (300);
-    EXPECT_LE (framesDuring (600), 1);
+    // Windows of tests running beside this one make the X server ask for frames that are not the
+    // scope's: the idle cost is checked on a display of its own (under ctest this test runs again
+    // alone, WaveScopeShaderOnItsOwnDisplay).
+    if (std::getenv ("VIREO_SHARED_DISPLAY") == nullptr)
+        EXPECT_LE (framesDuring (600), 1);
     writeRing (processor, 256, [] (int i) { return 0.1f * std::cos (static_cast<float> (i) * 0.1f); });
     EXPECT_GE (framesDuring (600), 1);
 }
