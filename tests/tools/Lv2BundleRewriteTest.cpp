@@ -155,7 +155,7 @@ TEST (Lv2BundleRewrite, AudioInputBecomesASidechain)
     EXPECT_FALSE (Lv2BundleRewrite::sideChainInput (prefixes).ok);
 }
 
-TEST (Lv2BundleRewrite, WindowDeclaresOnlyWhatTheUiSpecificationAllows)
+TEST (Lv2BundleRewrite, WindowDeclaresOnlyWhatLv2UiAllows)
 {
     // The framework's ui.ttl.
     const std::string before =

@@ -30,7 +30,7 @@ bash "$repo/tools/install-factory.sh" > /dev/null
 target=$bundle
 if [ "${bundle##*.}" = lv2 ]; then
     ln -s "$bundle" "$HOME/.lv2/"
-    export LV2_PATH=$HOME/.lv2:/usr/lib/lv2 # lv2lint reads the specification bundles of lv2-dev
+    export LV2_PATH=$HOME/.lv2:/usr/lib/lv2 # lv2lint reads the LV2 vocabulary bundles of lv2-dev
     target=$(awk '/^<[^>]+>/ { u = substr($1, 2, length($1) - 2) } /a lv2:Plugin/ { print u; exit }' \
                  "$bundle/manifest.ttl")
     [ -n "$target" ] || { echo "run-validator: no plug-in URI in $bundle/manifest.ttl" >&2; exit 1; }

@@ -33,7 +33,7 @@ Result pluginDescription (const std::string& dsp, const std::string& pluginClass
 // input. A document without audio inputs is refused.
 Result sideChainInput (const std::string& dsp);
 
-// ui.ttl: the window's features and interfaces as the UI specification files them. ui:noUserResize
+// ui.ttl: the window's features and interfaces as the LV2 UI vocabulary defines them. ui:noUserResize
 // (a feature, and untrue: the windows resize) leaves the extension data; ui:resize (a deprecated
 // feature: hosts offer it anyway) and opts:interface (extension data, not a feature) leave the
 // optional features. The ui:resize interface stays: hosts size the framework's window through it.
