@@ -1,0 +1,6 @@
+#include "synth/editor/PlayerMenu.h"
+
+namespace PlayerMenu
+{
+void addTuningSection (juce::PopupMenu&, TestSynthAudioProcessor&, juce::Component&) {}
+} // namespace PlayerMenu
