@@ -44,6 +44,12 @@ void ChorusSetting::restore (float storedAmount, const juce::var& storedLevel)
         setLevel ((float) *value);
 }
 
+void ChorusSetting::setLevelWhenOn (float newLevel)
+{
+    if (std::isfinite (newLevel) && newLevel > 0.0f && newLevel <= 1.0f)
+        setLevel (newLevel);
+}
+
 void ChorusSetting::setLevel (float newLevel)
 {
     level.store (newLevel);

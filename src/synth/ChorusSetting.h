@@ -39,6 +39,10 @@ public:
     // the state's levelProperty when it holds one (older states do not). Message thread.
     void restore (float storedAmount, const juce::var& storedLevel);
 
+    // Sets the level the switch brings (above 0, at most 1; other values change nothing) and leaves
+    // the switch as it is: the level of a sound taken back or compared. Message thread.
+    void setLevelWhenOn (float newLevel);
+
 private:
     void setLevel (float newLevel);
     void setSwitch (bool on);

@@ -11,6 +11,7 @@
 #include "synth/presets/PresetWriter.h"
 #include "synth/RegenerationTrim.h"
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -73,7 +74,10 @@ TestSynthAudioProcessor::TestSynthAudioProcessor (const juce::File& startupPrese
     // activates the plug-in before restoring a session would play those edits back over the
     // restored values.
     if (startupPreset != juce::File())
+    {
+        EditHistory::ScopedQuiet startingUp (editHistory);
         loadState (startupPreset);
+    }
 }
 
 TestSynthAudioProcessor::~TestSynthAudioProcessor()
@@ -233,6 +237,7 @@ void TestSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 {
     if (!prepared)
         return;
+    const EditHistory::ScopedRendering rendering (editHistory); // controllers' moves are no player's edits
 
     const int numSamples = buffer.getNumSamples();
 
@@ -420,6 +425,9 @@ bool TestSynthAudioProcessor::loadState (const juce::File& presetFile, juce::Str
     if (!entries.has_value())
         return false;
 
+    // One step for the player (the host's own program changes are not recorded).
+    EditHistory::ScopedEdit edit (editHistory, "Load preset");
+
     const auto& parameters = getParameters();
     juce::StringArray names;
     for (auto* parameter : parameters)
@@ -453,13 +461,25 @@ bool TestSynthAudioProcessor::loadState (const juce::File& presetFile, juce::Str
 
     const auto& arp = settings.arpeggiator;
     const auto& now = arpControls;
+    std::array<float, 6> arpValues{
+        0.0f, now.speedSync.load(), now.sync.load(), now.speed.load(), now.pattern.load(), now.range.load()
+    };
     if (settings.hasArpeggiator)
-        target->updateArp (arp[0].value_or (now.isOn.load()), arp[1].value_or (now.speedSync.load()),
-                           arp[2].value_or (now.sync.load()), arp[3].value_or (now.speed.load()),
-                           arp[4].value_or (now.pattern.load()), arp[5].value_or (now.range.load()));
-    else // files from before the arpeggiator: switch it off, keep its settings
-        target->updateArp (0.0f, now.speedSync.load(), now.sync.load(), now.speed.load(), now.pattern.load(),
-                           now.range.load());
+        arpValues = { arp[0].value_or (now.isOn.load()), arp[1].value_or (arpValues[1]),
+                      arp[2].value_or (arpValues[2]),    arp[3].value_or (arpValues[3]),
+                      arp[4].value_or (arpValues[4]),    arp[5].value_or (arpValues[5]) };
+    // (files from before the arpeggiator switch it off and keep its settings). The stepped values land
+    // on whole steps, as their controls hold them (a file's division 4 / 9 reads back as 3.9999998).
+    arpValues[1] = PresetSettings::limitStep (arpValues[1], PresetSettings::minSpeedSync,
+                                              PresetSettings::maxSpeedSync, now.speedSync.load());
+    arpValues[4] =
+        PresetSettings::limitStep (arpValues[4], 0.0f, PresetSettings::maxPattern, now.pattern.load());
+    arpValues[5] = PresetSettings::limitStep (arpValues[5], 0.0f, PresetSettings::maxRange, now.range.load());
+    target->updateArp (arpValues[0], arpValues[1], arpValues[2], arpValues[3], arpValues[4], arpValues[5]);
+    // The window's arpeggiator strip writes its sliders' values a moment later; the processor holds
+    // them at once, so a state saved or an edit recorded right away has the loaded sound.
+    if (target != &direct)
+        direct.updateArp (arpValues[0], arpValues[1], arpValues[2], arpValues[3], arpValues[4], arpValues[5]);
 
     currentPresetPath = presetFile.getFullPathName();
     return true;
@@ -541,6 +561,7 @@ void TestSynthAudioProcessor::setHostStateFields (const HostState::Fields& field
 void TestSynthAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = apvts.copyState();
+    compareSlots.addTo (state);
     tuning.writeState (state);
     HostState::write (state, getHostStateFields(), destData);
 }
@@ -553,6 +574,10 @@ void TestSynthAudioProcessor::setStateInformation (const void* data, int sizeInB
     if (xml == nullptr)
         return;
 
+    // A restored session is the host's doing and starts a fresh history.
+    EditHistory::ScopedQuiet hostsChange (editHistory);
+    const auto compareState = CompareSlots::takeFrom (*xml);
+
     tuning.restoreState (*xml);
     auto fields = getHostStateFields();
     HostState::restore (*xml, fields, juce::File (Global::presetPathBase), apvts.copyState());
@@ -560,6 +585,8 @@ void TestSynthAudioProcessor::setStateInformation (const void* data, int sizeInB
     setHostStateFields (fields);
     apvts.replaceState (juce::ValueTree::fromXml (*xml));
     chorus.restore (fields.settings.chorus, apvts.state.getProperty (ChorusSetting::levelProperty));
+    editHistory.clear();
+    compareSlots.restore (compareState.get());
 
     if (auto* mode = apvts.getParameter ("MONOPOLYSLIDER"))
         monoPolyMirror = (int) mode->getValue();

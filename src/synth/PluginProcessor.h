@@ -2,7 +2,9 @@
 
 #include "synth/arpeggiator/Arpeggiator.h"
 #include "synth/ChorusSetting.h"
+#include "synth/CompareSlots.h"
 #include "synth/DataVisualization.h"
+#include "synth/EditHistory.h"
 #include "synth/engine/GlobalSynth.h"
 #include "synth/OutputDip.h"
 #include "synth/ParameterList.h"
@@ -68,6 +70,7 @@ public:
     }
     void setCurrentProgram (int index) override
     {
+        EditHistory::ScopedQuiet hostsChange (editHistory);
         loadState (FactoryPrograms::file (index, FactoryPrograms::presetRoot()));
     }
     const juce::String getProgramName (int index) override { return FactoryPrograms::name (index); }
@@ -184,6 +187,10 @@ public:
     Arpeggiator arpeggiator{ arpControls };
     // The player's scale, keyboard map and MPE switch (host state, never presets).
     PlayerTuning tuning{ synth };
+
+    // The player's undo and redo, and the two versions of the sound to compare (message thread).
+    EditHistory editHistory{ *this };
+    CompareSlots compareSlots{ *this, editHistory };
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TestSynthAudioProcessor)

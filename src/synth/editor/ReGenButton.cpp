@@ -92,7 +92,12 @@ void ReGenButton::mouseDown (const juce::MouseEvent&)
 
 PatchRegenerator::Outcome ReGenButton::onClick()
 {
+    // The whole new sound is one edit.
+    if (onEditStart)
+        onEditStart();
     const auto outcome = regenerator.regenerate();
+    if (onEditEnd)
+        onEditEnd();
     if (outcome != PatchRegenerator::Outcome::skipped)
         readout.hide();
     return outcome;

@@ -35,6 +35,8 @@ public:
 
     // Called after every click's regeneration (the panel's regenerate callback).
     std::function<void()> followUp;
+    // Called just before and just after the new sound is written (the edit history's one step).
+    std::function<void()> onEditStart, onEditEnd;
 
     static constexpr int pressedMs = 333; // how long the busy icon stays after a click
 

@@ -87,6 +87,8 @@ TopLevelComponent::TopLevelComponent (TestSynthAudioProcessor& p, float& scale, 
         if (!keepsNormalCursor (child->getName()))
             child->setMouseCursor (juce::MouseCursor::PointingHandCursor);
 
+    editHooks = std::make_unique<PanelEditHooks> (*this, processor.editHistory);
+
     setSize (PanelLayout::designWidth, PanelLayout::designHeight);
 }
 
@@ -592,7 +594,9 @@ void TopLevelComponent::setChaos (float position)
 //==================================================================================================
 bool TopLevelComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
-    if (!computerKeyboard)
+    // Letters held with Ctrl, Cmd or Alt are commands (Ctrl+Y redoes), not notes.
+    const auto mods = key.getModifiers();
+    if (!computerKeyboard || mods.isCommandDown() || mods.isCtrlDown() || mods.isAltDown())
         return false;
     const auto letter =
         juce::CharacterFunctions::toLowerCase (static_cast<juce::juce_wchar> (key.getKeyCode()));
@@ -609,6 +613,8 @@ bool TopLevelComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
 
 bool TopLevelComponent::keyPressed (const juce::KeyPress& key)
 {
+    if (editHooks != nullptr && editHooks->handleKey (key))
+        return true;
     if (key == juce::KeyPress::escapeKey && openPopup() != nullptr)
     {
         closePopups();

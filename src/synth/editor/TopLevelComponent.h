@@ -15,6 +15,7 @@
 #include "synth/editor/MidiCC.h"
 #include "synth/editor/MidiCCBtn.h"
 #include "synth/editor/MonoPolyButton.h"
+#include "synth/editor/PanelEditHooks.h"
 #include "synth/editor/ReGenButton.h"
 #include "synth/editor/ResetButton.h"
 #include "synth/editor/SidechainButton.h"
@@ -50,7 +51,8 @@ public:
     // Computer-keyboard notes (letters a..p play 48..63 on channel 1); keys are never consumed.
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
     bool keyStateChanged (bool isKeyDown, juce::Component* origin) override;
-    // Escape closes the open pop-up (and is then consumed).
+    // Escape closes the open pop-up (and is then consumed); Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y
+    // redo (consumed when there was something to undo or redo).
     bool keyPressed (const juce::KeyPress& key) override;
     // Notes still held from the computer keyboard end when the window loses the keyboard (their
     // key-up would go to another window).
@@ -193,6 +195,10 @@ private:
 
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
+
+    // Undo and redo for the controls that are not parameters, and their keys (made last, as it wraps
+    // handlers installed before it).
+    std::unique_ptr<PanelEditHooks> editHooks;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TopLevelComponent)
 };

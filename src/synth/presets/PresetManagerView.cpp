@@ -2,6 +2,7 @@
 
 #include "synth/editor/PlayerMenu.h"
 #include "synth/PluginProcessor.h"
+#include "synth/presets/CompareToggle.h"
 #include "synth/presets/PresetBrowserLook.h"
 #include "synth/presets/PresetWriter.h"
 
@@ -12,7 +13,9 @@ const juce::Rectangle<int> containerBounds{ 2, 2, 727, 40 };
 const juce::Rectangle<int> openCloseBounds{ 12, 8, 28, 28 };
 const juce::Rectangle<int> saverBounds{ 60, 8, 28, 28 };
 const juce::Rectangle<int> loadFileBounds{ 100, 8, 28, 28 };
-const juce::Rectangle<int> nameBounds{ 140, 0, 420, 44 };
+const juce::Rectangle<int> nameBounds{ 140, 0, 376, 44 };
+// The A/B switch, at the right end of the name.
+const juce::Rectangle<int> compareBounds{ 518, 11, 42, 22 };
 const juce::Rectangle<int> menuBounds{ 564, 10, 24, 24 }; // the player's menu
 const juce::Rectangle<int> saveFileBounds{ 598, 8, 28, 28 };
 const juce::Rectangle<int> leftBounds{ 648, 8, 28, 28 };
@@ -109,6 +112,9 @@ PresetManagerView::PresetManagerView (TestSynthAudioProcessor& p, DataFolders fo
     menuButton.setComponentID ("playerMenu");
     menuButton.setTooltip ("More: undo, compare, tuning");
     menuButton.onClick = [this] { PlayerMenu::showFor (processor, menuButton); };
+
+    compareToggle = std::make_unique<CompareToggle> (p.compareSlots);
+    addAndMakeVisible (*compareToggle);
 
     nameButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
     nameButton.setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
@@ -369,6 +375,7 @@ void PresetManagerView::resized()
     loadFileButton.setBounds (loadFileBounds);
     nameButton.setBounds (nameBounds);
     menuButton.setBounds (menuBounds);
+    compareToggle->setBounds (compareBounds);
     saveFileButton.setBounds (saveFileBounds);
     leftArrow.setBounds (leftBounds);
     rightArrow.setBounds (rightBounds);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class CompareToggle;
 class TestSynthAudioProcessor;
 
 // The preset bar at the top of the main panel: the current preset's name (a click opens or closes
@@ -74,6 +75,8 @@ public:
     juce::ShapeButton menuButton{ "playerMenu", PresetBrowserLook::barText,
                                   PresetBrowserLook::barText.brighter (0.4f),
                                   PresetBrowserLook::barText.darker (0.3f) };
+    // Switches between the two compared versions of the sound (A/B).
+    std::unique_ptr<CompareToggle> compareToggle;
 
 private:
     void timerCallback() override;
