@@ -541,7 +541,7 @@ TEST_F (RenderToolTest, HelpDocumentsEveryOption)
     EXPECT_EQ (help.exitCode, 0);
     for (const char* option :
          { "--preset", "--midi", "--notes", "--length", "--velocity", "--tempo", "--rate", "--fx", "--in",
-           "--set", "--out", "--bits", "--block", "--tail", "--state", "Examples" })
+           "--set", "--out", "--bits", "--block", "--tail", "--state", "--scale", "--keymap", "Examples" })
         EXPECT_TRUE (help.output.contains (option)) << option;
 
     EXPECT_TRUE (help.output.contains ("--seed"));
@@ -604,3 +604,64 @@ TEST_F (RenderToolTest, SameSeedGivesTheSameFileBitForBit)
     EXPECT_NE (run ({ "--notes", "C4", "--seed", "1.5", "--out", path ("x.wav") }).exitCode, 0);
 }
 } // namespace
+
+// --scale (and --keymap) play in another tuning: a phrase in the example 19-tone scale sounds at
+// its degrees, the map moves the keys to its own reference, and a bad file is refused.
+TEST_F (RenderToolTest, ScaleAndKeymapTuneTheRender)
+{
+    writePreset (folder.getChildFile ("init.tovu"));
+    const auto tunings = juce::File (VIREO_TEST_DATA_DIR)
+                             .getParentDirectory()
+                             .getParentDirectory()
+                             .getChildFile ("factory/settings/tunings");
+    const auto scale = tunings.getChildFile ("19-tone equal.scl").getFullPathName();
+    const auto keymap = tunings.getChildFile ("19-tone keyboard.kbm").getFullPathName();
+    const double step = std::exp2 (1.0 / 19.0);
+
+    struct Case
+    {
+        const char* what;
+        juce::StringArray tuning;
+        std::vector<double> expectedHz; // C4, D4, E4 one after another
+    };
+    const Case cases[] = {
+        { "scale",
+          { "--scale", scale },
+          { 261.6256, 261.6256 * step * step, 261.6256 * std::pow (step, 4.0) } },
+        // The map's C4, D4 and E4 are degrees 0, 3 and 6 below A4 = 440 Hz at degree 14.
+        { "scale and map",
+          { "--scale", scale, "--keymap", keymap },
+          { 440.0 * std::pow (step, -14.0), 440.0 * std::pow (step, -11.0), 440.0 * std::pow (step, -8.0) } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto out = folder.getChildFile ("tuned.wav");
+        juce::StringArray arguments{
+            "--preset", path ("init.tovu"), "--notes", "C4 | D4 | E4", "--length",
+            "2s",       "--tail",           "0",       "--out",        out.getFullPathName()
+        };
+        arguments.addArray (c.tuning);
+        const auto result = run (arguments);
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        const auto wav = readWav (out);
+        ASSERT_TRUE (wav.has_value());
+        for (size_t i = 0; i < c.expectedHz.size(); ++i)
+        {
+            const auto spectrum =
+                testhelpers::computeSpectrum (wav->slice (0, 2.0 * (double) i + 0.2, 1.6), wav->sampleRate);
+            const double f0 = c.expectedHz[i];
+            EXPECT_NEAR (testhelpers::peakFrequency (spectrum, f0 - 10.0, f0 + 10.0), f0, 0.5)
+                << "note " << i;
+        }
+    }
+
+    ASSERT_TRUE (folder.getChildFile ("bad.scl").replaceWithText ("bad\n2\n-3/2\n2/1\n"));
+    const auto refused = run ({ "--notes", "C4", "--scale", path ("bad.scl"), "--out", path ("bad.wav") });
+    EXPECT_EQ (refused.exitCode, 1) << refused.output;
+    EXPECT_TRUE (refused.output.contains ("negative")) << refused.output;
+    EXPECT_FALSE (folder.getChildFile ("bad.wav").exists());
+    EXPECT_EQ (run ({ "--fx", "--in", path ("x.wav"), "--scale", scale, "--out", path ("y.wav") }).exitCode,
+               2);
+}
