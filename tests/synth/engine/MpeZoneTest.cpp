@@ -1,8 +1,10 @@
 // MPE: the zone layout and its set-up messages, and what each voice makes of its own channel's bend,
 // pressure and slide while the others keep theirs.
 #include "synth/engine/MpeZone.h"
+#include "helpers/AllocationCounter.h"
 #include "helpers/EngineHarness.h"
 #include "helpers/ToneMeasure.h"
+#include "synth/engine/TuningTable.h"
 
 #include <gtest/gtest.h>
 
@@ -325,4 +327,40 @@ TEST (MpePlayback, OutsideMpeTheWheelAndControllersWorkAsBefore)
             EXPECT_GT (other->getDisplayFrequency(), otherBefore * 1.9);
         }
     }
+}
+
+TEST (MpePlayback, ExpressionAndTuningNeverAllocateOnTheAudioThread)
+{
+    EngineHarness h;
+    mpeHarness (h);
+    auto table = std::make_unique<TuningTable>();
+    ScalaScale scale;
+    ASSERT_TRUE (ScalaScale::parse ("5-tone\n5\n240.0\n480.0\n720.0\n960.0\n2/1\n", scale).wasOk());
+    ASSERT_TRUE (TuningTable::build (&scale, nullptr, *table).wasOk());
+    h.engine->tuning.publish (std::move (table));
+    h.set ("GLIDEMOD", 0.2f);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (2048);
+    const auto renderBlock = [&] (int b)
+    {
+        const int channel = 2 + b % 15;
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::noteOn (channel, 40 + b % 40, (juce::uint8) 100), 0);
+        midi.addEvent (juce::MidiMessage::noteOff (2 + (b + 7) % 15, 40 + (b + 7) % 40), 10);
+        midi.addEvent (juce::MidiMessage::pitchWheel (channel, (b * 977) % 16384), 20);
+        midi.addEvent (juce::MidiMessage::channelPressureChange (channel, (b * 31) % 128), 30);
+        midi.addEvent (juce::MidiMessage::controllerEvent (channel, 74, (b * 17) % 128), 40);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, b % 2 == 0 ? 127 : 0), 50);
+        buffer.clear();
+        h.render (buffer, midi);
+    };
+    for (int b = 0; b < 40; ++b)
+        renderBlock (b);
+
+    AllocationCounter counter;
+    for (int b = 40; b < 240; ++b)
+        renderBlock (b);
+    EXPECT_EQ (counter.getCount(), 0);
 }
