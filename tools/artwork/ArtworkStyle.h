@@ -73,19 +73,21 @@ static constexpr int vignetteWidth = 354, vignetteHeight = 256;
 // Text sizes in design pixels. The text helper sets them as the font's full height (ascent to
 // descent); the typeface's capitals are 0.53 of that, so 24 draws capitals 12.6 px high. At the
 // smallest window (0.385 of the design size) 24 keeps text near 9 screen pixels: names and scale
-// figures have it; states, note values and the sync toggle are as large as their room allows.
+// figures have it; states, note values and the sync toggle are as large as their room allows. The
+// words inside the bypass and regenerate buttons are larger still: their buttons were drawn for them.
 static constexpr float labelCap = 24.0f;   // control names
 static constexpr float stateCap = 22.0f;   // switch positions, small toggles
 static constexpr float scaleCap = 24.0f;   // scale figures beside the faders
 static constexpr float signCap = 24.0f;    // the + and - ends of the centred scales
 static constexpr float noteCap = 18.0f;    // note values of the synced scales
-static constexpr float toggleCap = 18.0f;  // the name inside the LFO sync toggle, which is no wider
+static constexpr float toggleCap = 26.0f;  // the name inside the LFO sync toggle, which is no wider
 static constexpr float sectionCap = 21.0f; // section names (heavier weight)
 static constexpr float sectionTracking = 0.14f;
 static constexpr float labelTracking = 0.03f;
 static constexpr float wordmarkCap = 64.0f; // "VIREO" on the panel
 static constexpr float bypassWordmarkCap = 120.0f;
-static constexpr float iconTextCap = 12.0f; // text inside icons
+static constexpr float iconTextCap = 30.0f;    // words inside icons (BYPASS, REGEN)
+static constexpr float smallLegendCap = 24.0f; // the sidechain's SOURCE legend, as large as its frame allows
 
 // Scale marks.
 static constexpr float tickLength = 7.0f, majorTickLength = 11.0f, tickThickness = 2.0f;

@@ -570,9 +570,9 @@ SvgDocument labelDocument (bool lfoSync, bool delaySync, bool attackSync)
         // "RATE" then the sync light and "SYNC" on the toggle's spot.
         const auto& sw = switchSpot ("SYNCLFO");
         const auto area = Rectangle<float> ((float) sw.x, (float) sw.y, (float) sw.w, (float) sw.h);
-        const float baseline = nameBaseline (bottom);
-        addLight (svg, { area.getX() + 9.0f, baseline - S::toggleCap * 0.5f }, lfoSync);
-        svg.addText (textPath ("SYNC", S::toggleCap, area.getX() + 20.0f, baseline, Align::left),
+        const float baseline = baselineCentredOn (area.getCentreY(), S::toggleCap);
+        addLight (svg, { area.getX() + 14.0f, area.getCentreY() }, lfoSync);
+        svg.addText (textPath ("SYNC", S::toggleCap, area.getX() + 28.0f, baseline, Align::left),
                      lfoSync ? white : Colour (S::inactiveGrey));
     }
     {
@@ -595,9 +595,9 @@ SvgDocument labelDocument (bool lfoSync, bool delaySync, bool attackSync)
         Path frame;
         frame.addRoundedRectangle (spot.reduced (1.0f), spot.getHeight() * 0.5f - 1.0f);
         svg.addStroke (frame, 1.5f, white);
-        svg.addText (textPath ("SOURCE", 10.5f, spot.getCentreX(),
-                               baselineCentredOn (spot.getCentreY(), 10.5f), Align::centre, Weight::regular,
-                               0.08f),
+        svg.addText (textPath ("SOURCE", S::smallLegendCap, spot.getCentreX(),
+                               baselineCentredOn (spot.getCentreY(), S::smallLegendCap), Align::centre,
+                               Weight::regular, 0.0f),
                      white);
     }
 
@@ -826,8 +826,8 @@ SvgDocument logo()
     Path rule;
     rule.addRectangle (wb.getX(), wb.getBottom() + 16.0f, wb.getWidth(), 2.0f);
     svg.addPath (rule, white);
-    svg.addText (textPath ("ANALOG-STYLE SYNTHESIZER", 10.0f, a.getCentreX(), wb.getBottom() + 40.0f,
-                           Align::centre, Weight::regular, 0.3f),
+    svg.addText (textPath ("ANALOG-STYLE SYNTHESIZER", S::labelCap, a.getCentreX(), wb.getBottom() + 52.0f,
+                           Align::centre, Weight::regular, 0.1f),
                  white);
     return svg;
 }
@@ -1173,9 +1173,9 @@ juce::Image bypassCover()
     for (auto& shape : birdMark ({ wb.getCentreX() - 70.0f, wb.getY() - 130.0f, 140.0f, 94.0f }))
         g.fillPath (shape);
     g.endTransparencyLayer();
-    auto sub =
-        textPath ("BYPASSED", 22.0f, w * 0.5f, wb.getBottom() + 52.0f, Align::centre, Weight::regular, 0.5f);
-    g.setColour (white.withAlpha (0.5f));
+    auto sub = textPath ("BYPASSED", S::labelCap + 6.0f, w * 0.5f, wb.getBottom() + 60.0f, Align::centre,
+                         Weight::regular, 0.3f);
+    g.setColour (white.withAlpha (0.7f));
     g.fillPath (sub);
     return img;
 }
@@ -1185,21 +1185,22 @@ juce::Image bypassCover()
 
 SvgDocument iconBypass()
 {
-    // a power symbol and the word, centred as one group
-    SvgDocument svg (176, 18);
-    auto word = textPath ("BYPASS", S::iconTextCap, 0.0f, 9.0f + S::iconTextCap * 0.5f, Align::left,
-                          Weight::heavy, 0.3f);
-    constexpr float symbol = 17.0f, space = 9.0f;
+    // a power symbol and the word, centred as one group, as large as the button's height allows
+    const float w = (float) L::bypassButtonLeft.getWidth(), h = (float) L::bypassButtonLeft.getHeight();
+    SvgDocument svg (L::bypassButtonLeft.getWidth(), L::bypassButtonLeft.getHeight());
+    auto word = textPath ("BYPASS", S::iconTextCap, 0.0f, baselineCentredOn (h * 0.5f, S::iconTextCap),
+                          Align::left, Weight::heavy, 0.12f);
+    const float symbol = h * 0.7f, space = h * 0.3f;
     const float groupWidth = symbol + space + word.getBounds().getWidth();
-    const float x0 = (176.0f - groupWidth) * 0.5f;
-    const float cx = x0 + symbol * 0.5f;
+    const float x0 = (w - groupWidth) * 0.5f;
+    const float cx = x0 + symbol * 0.5f, cy = h * 0.5f + 1.0f, radius = symbol * 0.4f;
     Path ring;
-    ring.addCentredArc (cx, 9.8f, 6.6f, 6.6f, 0.0f, 0.75f, 2.0f * pi - 0.75f, true);
-    svg.addStroke (ring, 2.0f, black);
+    ring.addCentredArc (cx, cy, radius, radius, 0.0f, 0.75f, 2.0f * pi - 0.75f, true);
+    svg.addStroke (ring, 2.5f, black);
     Path bar;
-    bar.startNewSubPath (cx, 1.6f);
-    bar.lineTo (cx, 8.6f);
-    svg.addStroke (bar, 2.0f, black);
+    bar.startNewSubPath (cx, cy - radius - 2.5f);
+    bar.lineTo (cx, cy - radius * 0.2f);
+    svg.addStroke (bar, 2.5f, black);
     word.applyTransform (
         juce::AffineTransform::translation (x0 + symbol + space - word.getBounds().getX(), 0.0f));
     svg.addText (word, black);
@@ -1309,7 +1310,9 @@ SvgDocument iconMidiCC()
 
 SvgDocument iconRegen (bool busy)
 {
-    SvgDocument svg (95, 38);
+    // The die in a 38 px square at the left, the word after it; centred in the button's height.
+    SvgDocument svg (L::regenerateButton.getWidth(), L::regenerateButton.getHeight());
+    const float dy = ((float) L::regenerateButton.getHeight() - 38.0f) * 0.5f;
     // a die, tilted while busy
     Path die;
     die.addRoundedRectangle (6.0f, 7.0f, 24.0f, 24.0f, 5.0f);
@@ -1324,6 +1327,8 @@ SvgDocument iconRegen (bool busy)
         die.applyTransform (rot);
         pips.applyTransform (rot);
     }
+    die.applyTransform (juce::AffineTransform::translation (0.0f, dy));
+    pips.applyTransform (juce::AffineTransform::translation (0.0f, dy));
     svg.addStroke (die, 2.2f, black);
     svg.addPath (pips, black);
     if (busy)
@@ -1336,9 +1341,13 @@ SvgDocument iconRegen (bool busy)
             spark.startNewSubPath (c.x, c.y - 3.5f);
             spark.lineTo (c.x, c.y + 3.5f);
         }
+        spark.applyTransform (juce::AffineTransform::translation (0.0f, dy));
         svg.addStroke (spark, 1.6f, black);
     }
-    svg.addText (textPath ("REGEN", 12.0f, 40.0f, 19.0f + 6.0f, Align::left, Weight::heavy, 0.18f), black);
+    svg.addText (textPath ("REGEN", S::iconTextCap, 42.0f,
+                           baselineCentredOn ((float) L::regenerateButton.getHeight() * 0.5f, S::iconTextCap),
+                           Align::left, Weight::heavy, 0.08f),
+                 black);
     return svg;
 }
 

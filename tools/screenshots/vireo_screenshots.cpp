@@ -1,12 +1,17 @@
-// Writes a picture of the synthesizer's window for every theme at the smallest and the design size,
-// so a change to the panel can be looked at before it lands:
+// Writes pictures of the synthesizer's window, so a change can be looked at before it lands: every
+// surface (panel, browser, arpeggiator strip, MIDI CC panel, LFO fade and chaos pop-ups, bypass
+// cover, the save dialog's destination step, a pack's edit menu) open, in every theme, at the
+// smallest, the default and the largest size; then the notices and questions at two sizes.
 //   vireo_screenshots <output folder>
-// Needs a display (run it under xvfb-run). The oscilloscope is drawn by its software trace, since an
-// OpenGL picture cannot be captured from an off-screen window.
+// Needs a display (run it under xvfb-run). It shows the data folder the program would use, so run
+// it with XDG_DATA_HOME pointing at a scratch tree (tools/install-factory.sh lays the factory packs
+// into it; a folder of your own under its preset root is a pack to save into). The oscilloscope is
+// drawn by its software trace, since an OpenGL picture cannot be captured from an off-screen window.
 #include "synth/editor/PanelLayout.h"
 #include "synth/editor/PluginEditor.h"
 #include "synth/editor/ThemePalette.h"
 #include "synth/PluginProcessor.h"
+#include "synth/presets/PackTile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -58,9 +63,71 @@ int main (int argc, char** argv)
     playChord (processor);
 
     bool ok = true;
+    // Every surface, open, in every theme at the smallest, the default and the largest size.
+    struct Surface
+    {
+        const char* name;
+        std::function<void (TopLevelComponent&)> open;
+        std::function<void (TopLevelComponent&)> close;
+    };
+    const auto nothing = [] (TopLevelComponent&) {};
+    const Surface surfaces[] = {
+        { "panel", nothing, nothing },
+        { "browser", [] (TopLevelComponent& panel) { panel.presetBar->openBrowser(); },
+          [] (TopLevelComponent& panel) { panel.presetBar->closeBrowser(); } },
+        { "arpeggiator", [] (TopLevelComponent& panel) { panel.toggleArpPanel(); },
+          [] (TopLevelComponent& panel) { panel.closePopups(); } },
+        { "midi-cc",
+          [&processor] (TopLevelComponent& panel)
+          {
+              processor.synth.midiLearn = true; // shows the learn cue on the button too
+              panel.toggleMidiCCPanel();
+          },
+          [&processor] (TopLevelComponent& panel)
+          {
+              panel.closePopups();
+              processor.synth.midiLearn = false;
+          } },
+        { "lfo-fade", [] (TopLevelComponent& panel) { panel.lfoFadeToggle.onClick(); },
+          [] (TopLevelComponent& panel) { panel.closePopups(); } },
+        { "chaos", [] (TopLevelComponent& panel) { panel.chaosToggle.onClick(); },
+          [] (TopLevelComponent& panel) { panel.closePopups(); } },
+        { "bypass", [] (TopLevelComponent& panel) { panel.toggleBypass(); },
+          [] (TopLevelComponent& panel) { panel.toggleBypass(); } },
+        { "save-destination",
+          [] (TopLevelComponent& panel)
+          {
+              auto& browser = panel.presetBar->getBrowser();
+              panel.presetBar->openBrowser();
+              browser.startSaveFlow();
+              browser.panel.textField.setText ("Night Pad");
+              browser.panel.onConfirm();
+          },
+          [] (TopLevelComponent& panel)
+          {
+              panel.presetBar->getBrowser().hidePanel();
+              panel.presetBar->closeBrowser();
+          } },
+        { "pack-edit",
+          [] (TopLevelComponent& panel)
+          {
+              auto& browser = panel.presetBar->getBrowser();
+              panel.presetBar->openBrowser();
+              if (auto* tile = dynamic_cast<PackTile*> (browser.packList.getComponentForRowNumber (0)))
+                  tile->setEditing (true);
+          },
+          [] (TopLevelComponent& panel)
+          {
+              auto& browser = panel.presetBar->getBrowser();
+              if (auto* tile = dynamic_cast<PackTile*> (browser.packList.getComponentForRowNumber (0)))
+                  tile->setEditing (false);
+              panel.presetBar->closeBrowser();
+          } },
+    };
+    const int defaultWidth = static_cast<int> (TestSynthAudioProcessor().guiScale * PanelLayout::designWidth);
     for (int theme = 0; theme < ThemePalette::numThemes; ++theme)
     {
-        for (int width : { PanelLayout::minWidth, PanelLayout::designWidth })
+        for (int width : { PanelLayout::minWidth, defaultWidth, PanelLayout::designWidth })
         {
             processor.colourTheme = theme;
             processor.guiScale = static_cast<float> (width) / static_cast<float> (PanelLayout::designWidth);
@@ -72,21 +139,15 @@ int main (int argc, char** argv)
 
             const auto size = juce::String (editor->getWidth()) + "x" + juce::String (editor->getHeight());
             const auto themeName = juce::String (ThemePalette::get (theme).buttonName).toLowerCase();
-            auto shoot = [&] (const juce::String& name)
+            for (const auto& surface : surfaces)
             {
-                const auto file = folder.getChildFile (name);
+                surface.open (panel);
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+                const auto file = folder.getChildFile (juce::String ("vireo-") + surface.name + "-" +
+                                                       themeName + "-" + size + ".png");
                 ok = writePng (editor->createComponentSnapshot (editor->getLocalBounds()), file) && ok;
                 std::cout << file.getFullPathName() << "\n";
-            };
-            shoot ("vireo-" + themeName + "-" + size + ".png");
-
-            // The preset browser over the panel.
-            if (panel.presetBar != nullptr)
-            {
-                panel.presetBar->openBrowser();
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-                shoot ("vireo-browser-" + themeName + "-" + size + ".png");
-                panel.presetBar->closeBrowser();
+                surface.close (panel);
             }
         }
     }

@@ -6,9 +6,14 @@
 
 namespace
 {
-constexpr juce::uint32 outlineColour = 0xffd2d2d2;
-constexpr float cornerRadius = 12.0f;
-constexpr float labelHeight = 20.0f;
+// The strip's rows, in design pixels: the title row (on/off, name, sync), the control names and the
+// controls under them.
+constexpr int margin = 16;
+constexpr int titleRowY = 10, titleRowHeight = 40;
+constexpr int dividerY = 58;
+constexpr int labelRowY = 64, labelRowHeight = 36;
+constexpr int controlRowY = 106, controlRowHeight = 18;
+constexpr int syncIconSize = 36;
 } // namespace
 
 ArpeggiatorComponent::ArpeggiatorComponent (Arpeggiator& engine)
@@ -39,13 +44,14 @@ ArpeggiatorComponent::ArpeggiatorComponent (Arpeggiator& engine)
     addChildComponent (speedSyncSlider);
 
     // 3. Labels.
-    const std::pair<juce::Label*, const char*> labels[] = { { &motionLabel, "motion" },
-                                                            { &octavesLabel, "octaves" },
-                                                            { &speedLabel, "speed" } };
+    const std::pair<juce::Label*, const char*> labels[] = { { &motionLabel, "MOTION" },
+                                                            { &octavesLabel, "OCTAVES" },
+                                                            { &speedLabel, "SPEED" } };
     for (const auto& [label, text] : labels)
     {
         label->setText (text, juce::dontSendNotification);
-        label->setFont (EmbeddedAssets::getFont (labelHeight));
+        label->setFont (EmbeddedAssets::getFont (SurfaceStyle::textHeight));
+        label->setBorderSize ({});
         label->setJustificationType (juce::Justification::centred);
         label->setColour (juce::Label::textColourId, lookAndFeel.activeColour);
         label->setInterceptsMouseClicks (false, false);
@@ -201,38 +207,37 @@ void ArpeggiatorComponent::setFromPreset (float isOn, float speedSync, float syn
     updateSyncView();
 }
 
-void ArpeggiatorComponent::setTheme (int index, juce::Colour panelColour)
+void ArpeggiatorComponent::setTheme (int index)
 {
-    lookAndFeel.themeIndex = index;
-    lookAndFeel.panelColour = panelColour;
-    repaint();
+    lookAndFeel.setThemeIndex (index);
+    setSyncIconColour (syncIconLit);
+    updateOnOffView();
 }
 
 void ArpeggiatorComponent::resized()
 {
-    const float w = static_cast<float> (getWidth()), h = static_cast<float> (getHeight());
-    auto i = [] (float v) { return static_cast<int> (v); };
+    const int w = getWidth();
+    OnOffButton.setBounds (margin, titleRowY + 4, 32, 32);
+    SyncButton.setBounds (w - margin - syncIconSize, titleRowY + 2, syncIconSize, syncIconSize);
 
-    OnOffButton.setBounds (12, 13, 20, 20);
-    SyncButton.setBounds (334, 10, i (w * 0.0625f), i (h / 1.6f));
+    // Three columns: motion and octaves as narrow as their names, speed takes the rest.
+    const int inner = w - 2 * margin, gap = 16;
+    const int narrow = (inner - 2 * gap) * 3 / 10;
+    const int columnX[] = { margin, margin + narrow + gap, margin + 2 * (narrow + gap) };
+    const int columnW[] = { narrow, narrow, w - margin - columnX[2] };
+    juce::Label* labels[] = { &motionLabel, &octavesLabel, &speedLabel };
+    for (int c = 0; c < 3; ++c)
+        labels[c]->setBounds (columnX[c], labelRowY, columnW[c], labelRowHeight);
 
-    const int sliderY = i (h / 1.8f), sliderH = i (h / 4.7f);
-    patternSlider.setBounds (i (w / 7.5f), sliderY, i (w / 7.26f), sliderH);
-    rangeSlider.setBounds (
-        i (static_cast<float> (patternSlider.getRight()) + 1.8f * static_cast<float> (OnOffButton.getX())),
-        sliderY, i (w / 7.26f), sliderH);
-    speedSyncSlider.setBounds (i (w / 1.78f), sliderY, i (w / 3.63f), sliderH);
-    speedSlider.setBounds (speedSyncSlider.getBounds());
-
-    const int labelY = i (h / 10.0f);
-    auto labelOver = [&] (juce::Label& label, const juce::Slider& slider, float xFactor, float widthFactor)
+    auto controlIn = [&] (int c, int width)
     {
-        label.setBounds (i (static_cast<float> (slider.getX()) * xFactor), labelY,
-                         i (static_cast<float> (slider.getWidth()) * widthFactor), slider.getHeight() * 2);
+        return juce::Rectangle<int> (columnX[c] + (columnW[c] - width) / 2, controlRowY, width,
+                                     controlRowHeight);
     };
-    labelOver (motionLabel, patternSlider, 0.75f, 1.5f);
-    labelOver (octavesLabel, rangeSlider, 0.9f, 1.5f);
-    labelOver (speedLabel, speedSlider, 1.0f, 1.0f);
+    patternSlider.setBounds (controlIn (0, 100));
+    rangeSlider.setBounds (controlIn (1, 100));
+    speedSyncSlider.setBounds (controlIn (2, columnW[2] - 20));
+    speedSlider.setBounds (speedSyncSlider.getBounds());
 }
 
 void ArpeggiatorComponent::paint (juce::Graphics& g)
@@ -249,20 +254,29 @@ void ArpeggiatorComponent::paint (juce::Graphics& g)
             (*readout)();
 
     const bool on = patternSlider.active;
-    const auto labelColour = on ? lookAndFeel.activeColour : lookAndFeel.inactiveColour;
+    const auto labelColour = on ? lookAndFeel.textColour : lookAndFeel.inactiveColour;
     for (auto* label : { &motionLabel, &octavesLabel, &speedLabel })
         label->setColour (juce::Label::textColourId, labelColour);
     const bool lit = on && SyncButton.getToggleState();
     if (lit != syncIconLit)
         setSyncIconColour (lit);
 
-    const float w = static_cast<float> (getWidth()), h = static_cast<float> (getHeight());
-    g.setColour (lookAndFeel.panelColour);
-    g.fillRoundedRectangle (3.0f, 3.0f, w - 6.0f, h - 6.0f, cornerRadius);
+    const auto& colours = SurfaceStyle::get (lookAndFeel.themeIndex);
+    SurfaceStyle::paintBox (g, getLocalBounds().toFloat(), colours);
 
-    const float t = lookAndFeel.lineThickness;
-    g.setColour (juce::Colour (outlineColour));
-    g.drawRoundedRectangle (t, t, w - 2.0f * t, h - 2.0f * t, cornerRadius, t);
-    g.drawLine (w / 9.375f, t, w / 9.375f, h - t, t);
-    g.drawLine (w / 2.0f, t, w / 2.0f, h - t, t);
+    // Title row: the strip's name after the on/off icon, SYNC before the sync icon.
+    g.setFont (EmbeddedAssets::getFont (SurfaceStyle::titleHeight));
+    g.setColour (lookAndFeel.titleColour);
+    const int titleX = OnOffButton.getRight() + 12;
+    g.drawText ("ARPEGGIATOR",
+                juce::Rectangle<int> (titleX, titleRowY, SyncButton.getX() - titleX, titleRowHeight),
+                juce::Justification::centredLeft, false);
+    g.setColour (lit ? lookAndFeel.textColour : lookAndFeel.inactiveColour);
+    g.drawText ("SYNC",
+                juce::Rectangle<int> (titleX, titleRowY, SyncButton.getX() - 10 - titleX, titleRowHeight),
+                juce::Justification::centredRight, false);
+
+    g.setColour (lookAndFeel.edgeColour.withAlpha (0.5f));
+    g.fillRect (juce::Rectangle<float> (static_cast<float> (margin), static_cast<float> (dividerY),
+                                        static_cast<float> (getWidth() - 2 * margin), 1.5f));
 }

@@ -33,8 +33,8 @@ public:
     // their own callbacks (asynchronously), and the held keys are forgotten.
     void setFromPreset (float isOn, float speedSync, float sync, float speed, float pattern, float range);
 
-    // The theme's index and panel colour.
-    void setTheme (int index, juce::Colour panelColour);
+    // The theme's index (the strip takes the theme's pop-up colours).
+    void setTheme (int index);
     const Arpeggiator_LookAndFeel& getStripLookAndFeel() const noexcept { return lookAndFeel; }
 
     // Readouts, installed by the main panel.

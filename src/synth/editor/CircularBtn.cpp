@@ -1,10 +1,5 @@
 #include "synth/editor/CircularBtn.h"
 
-namespace
-{
-constexpr juce::uint32 unselectedColour = 0xffb4b4b4;
-}
-
 CircularBtn::CircularBtn (ScopeReadout& scopeReadout, const juce::String& readoutText)
     : readout (scopeReadout)
     , text (readoutText)
@@ -24,7 +19,7 @@ void CircularBtn::setSelected (bool shouldBeSelected)
 void CircularBtn::paint (juce::Graphics& g)
 {
     const float s = static_cast<float> (juce::jmin (getWidth(), getHeight()));
-    g.setColour (selected ? juce::Colours::white : juce::Colour (unselectedColour));
+    g.setColour (selected ? selectedColour : ringColour);
     g.drawEllipse (0.1f * s, 0.1f * s, 0.8f * s, 0.8f * s, 0.1f * s);
     if (selected)
         g.fillEllipse (0.3f * s, 0.3f * s, 0.4f * s, 0.4f * s);

@@ -6,7 +6,8 @@
 
 #include <functional>
 
-// A round choice button of the MIDI CC panel: a ring, with a dot inside while selected.
+// A round choice button of the MIDI CC panel: a ring at its left end, with a dot inside while
+// selected. It may be wider than tall, so the name its parent draws beside the ring is clickable too.
 class CircularBtn : public juce::Component
 {
 public:
@@ -23,6 +24,7 @@ public:
     const juce::String& getReadoutText() const noexcept { return text; }
 
     std::function<void()> onClick;
+    juce::Colour ringColour{ 0xffb4b4b4 }, selectedColour{ 0xffffffff };
 
 private:
     ScopeReadout& readout;

@@ -1,14 +1,16 @@
 #include "synth/editor/MidiCC.h"
 
 #include "common/ui/EmbeddedAssets.h"
+#include "synth/editor/SurfaceStyle.h"
 #include "synth/editor/ThemePalette.h"
 
 namespace
 {
-constexpr juce::uint32 outlineColour = 0xffd2d2d2;
-constexpr juce::uint32 dividerColour = 0xffe6e6e6;
-constexpr float learnTitleX = 288.0f; // left edge of the "midi learn" title
-constexpr float labelGap = 4.0f;      // between a button label and its button
+// Rows of the panel in design pixels: a title, its choices, a divider, a title, its choices.
+constexpr int margin = 20;
+constexpr int rowHeight = 40;
+constexpr int ccTitleY = 10, ccChoicesY = 54, dividerY = 104, learnTitleY = 110, learnChoicesY = 152;
+constexpr int ringSize = 28, ringGap = 10, choiceGap = 26;
 } // namespace
 
 MidiCC::MidiCC (ScopeReadout& scopeReadout, std::atomic<bool>& midiLearn, std::atomic<int>& ccMode)
@@ -49,12 +51,29 @@ MidiCC::MidiCC (ScopeReadout& scopeReadout, std::atomic<bool>& midiLearn, std::a
 
     for (auto* button : { &ccOff, &ccDefault, &ccCustom, &learnOff, &learnOn })
         addAndMakeVisible (button);
+    setThemeIndex (0);
     resync();
+}
+
+std::array<std::pair<CircularBtn*, const char*>, 5> MidiCC::choices()
+{
+    return { { { &ccOff, "OFF" },
+               { &ccDefault, "DEFAULT" },
+               { &ccCustom, "CUSTOM" },
+               { &learnOff, "OFF" },
+               { &learnOn, "ON" } } };
 }
 
 void MidiCC::setThemeIndex (int index)
 {
     themeIndex = juce::jlimit (0, ThemePalette::numThemes - 1, index);
+    const auto& colours = SurfaceStyle::get (themeIndex);
+    for (const auto& [button, text] : choices())
+    {
+        button->ringColour = juce::Colour (colours.dim);
+        button->selectedColour = juce::Colour (colours.title);
+        button->repaint();
+    }
     repaint();
 }
 
@@ -74,17 +93,21 @@ void MidiCC::resync()
 
 void MidiCC::resized()
 {
-    const int w = getWidth(), h = getHeight();
-    const int side = w / 22;
-    const int y = static_cast<int> (static_cast<float> (h) * 0.46f);
-    const float wf = static_cast<float> (w);
-    auto place = [&] (CircularBtn& button, float x)
-    { button.setBounds (static_cast<int> (x), y, side, side); };
-    place (ccOff, wf * 0.035f + static_cast<float> (w / 14));
-    place (ccDefault, wf * 0.18f + static_cast<float> (ccOff.getRight()));
-    place (ccCustom, wf * 0.185f + static_cast<float> (ccDefault.getRight()));
-    place (learnOff, wf * 0.15f + static_cast<float> (ccCustom.getRight()));
-    place (learnOn, wf * 0.115f + static_cast<float> (learnOff.getRight()));
+    // Each choice is its ring and its name, left to right in its row; the whole width is clickable.
+    const auto font = EmbeddedAssets::getFont (SurfaceStyle::textHeight);
+    int x = margin;
+    int row = ccChoicesY;
+    for (const auto& [button, text] : choices())
+    {
+        if (button == &learnOff)
+        {
+            x = margin;
+            row = learnChoicesY;
+        }
+        const int width = ringSize + ringGap + juce::roundToInt (font.getStringWidthFloat (text)) + 2;
+        button->setBounds (x, row + (rowHeight - ringSize) / 2, width, ringSize);
+        x += width + choiceGap;
+    }
 }
 
 void MidiCC::paint (juce::Graphics& g)
@@ -92,39 +115,31 @@ void MidiCC::paint (juce::Graphics& g)
     // Values changed elsewhere (preset, reset, host state) show at the next paint.
     resync();
 
-    const float w = static_cast<float> (getWidth()), h = static_cast<float> (getHeight());
-    const juce::Rectangle<float> box (0.005f * w, 0.03f * h, 0.99f * w, 0.93f * h);
-    g.setColour (juce::Colour (ThemePalette::get (themeIndex).panelColour));
-    g.fillRoundedRectangle (box, 0.033f * w);
-    g.setColour (juce::Colour (outlineColour));
-    g.drawRoundedRectangle (box, 12.0f, 0.005f * w);
+    const auto& colours = SurfaceStyle::get (themeIndex);
+    SurfaceStyle::paintBox (g, getLocalBounds().toFloat(), colours);
 
-    g.setColour (juce::Colours::white);
-    g.setFont (EmbeddedAssets::getFont (h / 2.3f));
-    g.drawText ("midi control change", juce::Rectangle<float> (0.0f, 0.125f * h, 1.9f * w / 3.0f, h / 3.5f),
-                juce::Justification::centred, false);
-    g.drawText ("midi learn", juce::Rectangle<float> (learnTitleX, 0.125f * h, w / 3.0f, h / 3.5f),
-                juce::Justification::centred, false);
+    const int w = getWidth();
+    g.setFont (EmbeddedAssets::getFont (SurfaceStyle::titleHeight));
+    g.setColour (juce::Colour (colours.title));
+    g.drawText ("MIDI CONTROL CHANGE", juce::Rectangle<int> (margin, ccTitleY, w - 2 * margin, rowHeight),
+                juce::Justification::centredLeft, false);
+    g.drawText ("MIDI LEARN", juce::Rectangle<int> (margin, learnTitleY, w - 2 * margin, rowHeight),
+                juce::Justification::centredLeft, false);
 
-    // Each button's label sits to its left.
-    const std::pair<CircularBtn*, const char*> labels[] = {
-        { &ccOff, "off" },    { &ccDefault, "default" }, { &ccCustom, "custom" },
-        { &learnOff, "off" }, { &learnOn, "on" },
-    };
-    for (const auto& [button, text] : labels)
+    g.setColour (juce::Colour (colours.edge).withAlpha (0.5f));
+    g.fillRect (juce::Rectangle<float> ((float) margin, (float) dividerY, (float) (w - 2 * margin), 1.5f));
+
+    // Each choice's name sits right of its ring, inside the button.
+    g.setFont (EmbeddedAssets::getFont (SurfaceStyle::textHeight));
+    g.setColour (juce::Colour (colours.text));
+    for (const auto& [button, text] : choices())
     {
-        const auto b = button->getBounds().toFloat();
-        const float width = 70.0f;
-        g.drawText (text, juce::Rectangle<float> (b.getX() - labelGap - width, 0.33f * h, width, 0.6f * h),
-                    juce::Justification::centredRight, false);
+        const auto b = button->getBounds();
+        g.drawText (text,
+                    b.withTrimmedLeft (ringSize + ringGap)
+                        .withSizeKeepingCentre (b.getWidth() - ringSize - ringGap, rowHeight),
+                    juce::Justification::centredLeft, false);
     }
-}
-
-void MidiCC::paintOverChildren (juce::Graphics& g)
-{
-    const float w = static_cast<float> (getWidth()), h = static_cast<float> (getHeight());
-    g.setColour (juce::Colour (dividerColour));
-    g.drawLine (1.9f * w / 3.0f, 0.03f * h, 1.9f * w / 3.0f, 0.93f * h, 1.0f);
 }
 
 void MidiCC::mouseEnter (const juce::MouseEvent&)

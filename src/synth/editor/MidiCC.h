@@ -5,7 +5,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <atomic>
+#include <utility>
 
 // The MIDI CC pop-up: the engine's controller map off, default or custom, and MIDI learn off or on.
 // The two values live in the engine (and so survive the panel); the buttons re-read them at every
@@ -17,13 +19,12 @@ public:
     MidiCC (ScopeReadout& readout, std::atomic<bool>& midiLearn, std::atomic<int>& ccMode);
 
     void paint (juce::Graphics& g) override;
-    void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override {}
 
-    // Theme index 0..4 (the panel colour follows it).
+    // Theme index 0..4 (the panel takes the theme's pop-up colours).
     void setThemeIndex (int index);
     int getThemeIndex() const noexcept { return themeIndex; }
 
@@ -32,6 +33,8 @@ public:
 private:
     // Selects the buttons that match the engine's values (a mode outside 0..2 keeps the CC choice).
     void resync();
+    // The five choice buttons with the names drawn beside them, in layout order.
+    std::array<std::pair<CircularBtn*, const char*>, 5> choices();
 
     ScopeReadout& readout;
     std::atomic<bool>& learn;

@@ -14,11 +14,42 @@ MidiCCBtn::MidiCCBtn (ScopeReadout& scopeReadout)
     activeIcon = EmbeddedAssets::getDrawable ("icon_close.svg");
 }
 
+MidiCCBtn::~MidiCCBtn()
+{
+    stopTimer();
+}
+
+void MidiCCBtn::watchLearning (const std::atomic<bool>& learnFlag)
+{
+    learning = &learnFlag;
+    timerCallback();
+    startTimerHz (5);
+}
+
+void MidiCCBtn::timerCallback()
+{
+    const bool on = learning != nullptr && learning->load();
+    if (on != learnShown)
+    {
+        learnShown = on;
+        repaint();
+    }
+}
+
 void MidiCCBtn::paint (juce::Graphics& g)
 {
+    auto bounds = getLocalBounds().toFloat();
+    if (learnShown)
+    {
+        // The dot takes the button's right end; the icon keeps full strength while learning.
+        const float d = bounds.getHeight() * 0.36f;
+        g.setColour (cueColour);
+        g.fillEllipse (bounds.getRight() - d, bounds.getY(), d, d);
+        bounds = bounds.withTrimmedRight (d * 0.6f);
+    }
     if (auto* icon = active ? activeIcon.get() : inactiveIcon.get())
-        icon->drawWithin (g, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit,
-                          hovered ? 1.0f : 0.65f);
+        icon->drawWithin (g, bounds, juce::RectanglePlacement::stretchToFit,
+                          hovered || learnShown ? 1.0f : 0.65f);
 }
 
 void MidiCCBtn::mouseEnter (const juce::MouseEvent&)

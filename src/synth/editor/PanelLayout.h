@@ -101,14 +101,14 @@ static constexpr std::array<SwitchSpot, 10> switches{ {
     { "DRIVEONOFF", "DRIVE", SwitchKind::vertical, 1226, 607, 34, 84 },
     { "DELAYSYNC", "SYNC", SwitchKind::vertical, 1441, 607, 34, 84 },
     { "CONVAMNT", "SPEAKER", SwitchKind::horizontal, 410, 764, 76, 32 },
-    { "SYNCLFO", "SYNC", SwitchKind::invisibleToggle, 542, 780, 70, 24 },
+    { "SYNCLFO", "SYNC", SwitchKind::invisibleToggle, 508, 776, 104, 34 },
     { "MONOPOLYSLIDER", "", SwitchKind::monoPoly, 2065, 22, 29, 29 },
 } };
 
 // Other children of the panel.
 inline const juce::Rectangle<int> batteryGauge{ 1827, 554, 78, 215 };
 inline const juce::Rectangle<int> volumeKnob{ 1963, 532, 184, 184 };
-inline const juce::Rectangle<int> regenerateButton{ 2002, 738, 95, 38 };
+inline const juce::Rectangle<int> regenerateButton{ 1980, 734, 140, 44 };
 inline const std::array<juce::Rectangle<int>, 5> themeButtons{ {
     { 77, 26, 20, 20 },  // DARK
     { 105, 26, 20, 20 }, // PURPLE
@@ -116,19 +116,19 @@ inline const std::array<juce::Rectangle<int>, 5> themeButtons{ {
     { 161, 26, 20, 20 }, // BLUE
     { 48, 26, 21, 20 },  // BLACK
 } };
-inline const juce::Rectangle<int> bypassButtonLeft{ 330, 30, 176, 18 };
-inline const juce::Rectangle<int> bypassButtonRight{ 1658, 30, 176, 18 };
+inline const juce::Rectangle<int> bypassButtonLeft{ 326, 22, 184, 32 };
+inline const juce::Rectangle<int> bypassButtonRight{ 1654, 22, 184, 32 };
 inline const juce::Rectangle<int> resetButton{ 2103, 22, 29, 29 };
 inline const juce::Rectangle<int> midiCCButton{ 1974, 22, 38, 29 };
-inline const juce::Rectangle<int> midiCCPanel{ 1532, 12, 440, 47 };
+inline const juce::Rectangle<int> midiCCPanel{ 1472, 12, 500, 200 };
 inline const juce::Rectangle<int> velocityButton{ 2024, 22, 29, 29 };
-inline const juce::Rectangle<int> sidechainButton{ 870, 785, 68, 19 };
+inline const juce::Rectangle<int> sidechainButton{ 848, 730, 92, 36 };
 inline const juce::Rectangle<int> arpButton{ 1938, 22, 38, 29 };
-inline const juce::Rectangle<int> arpPanel{ 1559, 12, 376, 47 };
+inline const juce::Rectangle<int> arpPanel{ 1456, 12, 480, 140 };
 inline const juce::Rectangle<int> lfoFadeToggle{ 516, 430, 40, 40 };
-inline const juce::Rectangle<int> lfoFadePanel{ 560, 423, 160, 47 };
+inline const juce::Rectangle<int> lfoFadePanel{ 620, 432, 330, 40 };
 inline const juce::Rectangle<int> chaosToggle{ 1766, 430, 40, 40 };
-inline const juce::Rectangle<int> chaosPanel{ 1810, 423, 160, 47 };
+inline const juce::Rectangle<int> chaosPanel{ 1862, 432, 300, 40 };
 inline const juce::Rectangle<int> dotLeft{ 524, 445, 6, 6 };
 inline const juce::Rectangle<int> dotRight{ 1783, 445, 6, 6 };
 inline const juce::Rectangle<int> spareToggle{ 612, 780, 70, 24 }; // next to the LFO sync toggle

@@ -2,6 +2,7 @@
 
 #include "common/ui/EmbeddedAssets.h"
 #include "synth/editor/ReadoutFormat.h"
+#include "synth/editor/SurfaceStyle.h"
 
 SmallSliderPanel::SmallSliderPanel (const juce::String& title, const juce::String& hoverReadout,
                                     const juce::String& valuePrefix, ScopeReadout& scopeReadout)
@@ -23,10 +24,11 @@ SmallSliderPanel::SmallSliderPanel (const juce::String& title, const juce::Strin
     };
     addAndMakeVisible (slider);
 
-    label.setText (title, juce::dontSendNotification);
-    label.setFont (EmbeddedAssets::getFont (20.0f));
-    label.setColour (juce::Label::textColourId, juce::Colours::white);
-    label.setJustificationType (juce::Justification::centred);
+    label.setText (title.toUpperCase(), juce::dontSendNotification); // names on pop-ups are capitals
+    label.setFont (EmbeddedAssets::getFont (SurfaceStyle::titleHeight));
+    label.setColour (juce::Label::textColourId, lookAndFeel.titleColour);
+    label.setJustificationType (juce::Justification::centredLeft);
+    label.setBorderSize ({});
     label.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (label);
 }
@@ -36,27 +38,26 @@ SmallSliderPanel::~SmallSliderPanel()
     slider.setLookAndFeel (nullptr);
 }
 
-void SmallSliderPanel::setTheme (int index, juce::Colour panelColour)
+void SmallSliderPanel::setTheme (int index)
 {
-    lookAndFeel.themeIndex = index;
-    lookAndFeel.panelColour = panelColour;
+    lookAndFeel.setThemeIndex (index);
+    label.setColour (juce::Label::textColourId, lookAndFeel.titleColour);
     repaint();
 }
 
 void SmallSliderPanel::paint (juce::Graphics& g)
 {
-    const auto box = getLocalBounds().toFloat().reduced (2.0f);
-    g.setColour (lookAndFeel.panelColour);
-    g.fillRoundedRectangle (box, 8.0f);
-    g.setColour (juce::Colour (outlineColour));
-    g.drawRoundedRectangle (box, 8.0f, 2.0f);
+    SurfaceStyle::paintBox (g, getLocalBounds().toFloat(), SurfaceStyle::get (lookAndFeel.themeIndex));
 }
 
 void SmallSliderPanel::resized()
 {
-    const int w = getWidth();
-    label.setBounds (w / 2 - 40, 8, 80, 16);
-    slider.setBounds (w / 2 - 60, 28, 120, 10);
+    // One row: the title, then the slider across the rest.
+    auto row = getLocalBounds().reduced (14, 0);
+    const int titleWidth = juce::roundToInt (label.getFont().getStringWidthFloat (label.getText())) + 4;
+    label.setBounds (row.removeFromLeft (titleWidth));
+    row.removeFromLeft (16);
+    slider.setBounds (row.withSizeKeepingCentre (row.getWidth(), 18));
 }
 
 void SmallSliderPanel::mouseEnter (const juce::MouseEvent&)

@@ -21,8 +21,8 @@ public:
     void resized() override;
     void mouseEnter (const juce::MouseEvent&) override;
 
-    // Theme index and the theme's panel colour.
-    void setTheme (int index, juce::Colour panelColour);
+    // Theme index (the panel takes the theme's pop-up colours).
+    void setTheme (int index);
     juce::Colour getPanelColour() const noexcept { return lookAndFeel.panelColour; }
 
     Arpeggiator_Slider slider{ false, 1, false };
@@ -36,7 +36,6 @@ private:
     Arpeggiator_LookAndFeel lookAndFeel;
     ScopeReadout& readout;
     juce::String hoverText, prefix;
-    static constexpr juce::uint32 outlineColour = 0xffb4b4b4;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SmallSliderPanel)
 };

@@ -13,16 +13,29 @@ SquaredButton::SquaredButton (const juce::String& name, juce::Colour c, ScopeRea
         readoutText = ThemePalette::get (index).readout;
 }
 
+void SquaredButton::setCurrent (bool isCurrent)
+{
+    if (current != isCurrent)
+    {
+        current = isCurrent;
+        repaint();
+    }
+}
+
 void SquaredButton::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
+    // The current theme's square shrinks inside a ring; the others fill their box.
+    const auto square = current ? bounds.reduced (4.0f) : bounds.reduced (1.0f);
+    const float corner = 0.2f * square.getWidth();
     g.setColour (colour);
-    g.fillRoundedRectangle (bounds, 0.2f * bounds.getWidth());
-    if (hovered)
+    g.fillRoundedRectangle (square, corner);
+    g.setColour (juce::Colours::white.withAlpha (0.45f)); // the edge that keeps a black square visible
+    g.drawRoundedRectangle (square.reduced (0.5f), corner, 1.0f);
+    if (current || hovered)
     {
-        // A thin light ring so the square under the mouse stands out on every theme.
-        g.setColour (juce::Colours::white.withAlpha (0.7f));
-        g.drawRoundedRectangle (bounds.reduced (1.0f), 0.2f * bounds.getWidth(), 1.5f);
+        g.setColour (juce::Colours::white.withAlpha (current ? 1.0f : 0.7f));
+        g.drawRoundedRectangle (bounds.reduced (1.0f), 0.25f * bounds.getWidth(), 2.0f);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "synth/editor/PanelLayout.h"
 #include "synth/editor/ReadoutFormat.h"
 #include "synth/editor/StandaloneMidiInput.h"
+#include "synth/editor/SurfaceStyle.h"
 #include "synth/editor/ThemePalette.h"
 #include "synth/PluginProcessor.h"
 
@@ -499,10 +500,14 @@ void TopLevelComponent::applyTheme (int index)
 
     background.setThemeIndex (index);
     volume.setThemeIndex (index);
-    lfoFadePanel.setTheme (index, juce::Colour (theme.panelColour));
-    chaosPanel.setTheme (index, juce::Colour (theme.panelColour));
-    arpPanel.setTheme (index, juce::Colour (theme.panelColour));
+    lfoFadePanel.setTheme (index);
+    chaosPanel.setTheme (index);
+    arpPanel.setTheme (index);
     midiCCPanel.setThemeIndex (index);
+    for (auto& button : themeButtons)
+        button->setCurrent (ThemePalette::indexOfButton (button->getName()) == index);
+    midiCCButton.cueColour = juce::Colour (SurfaceStyle::get (index).title);
+    midiCCButton.repaint();
     regenerateButton.setLightIcon (true);
     dotLeft.colour = dotRight.colour = juce::Colour (theme.dotColour);
     dotLeft.repaint();
@@ -680,6 +685,7 @@ void TopLevelComponent::installArpAndMidiHandlers()
     arpButton.onClick = [this] { toggleArpPanel(); };
     arpButton.onMouseEnter = [this] { scope->readout.show ("ARPEGGIATOR"); };
     midiCCButton.callback = [this] { toggleMidiCCPanel(); };
+    midiCCButton.watchLearning (processor.synth.midiLearn);
     regenerateButton.followUp = [this] { onRegenerated(); };
 
     arpPanel.onOnOffReadout = [this] {

@@ -24,6 +24,8 @@ constexpr const char* loadingMessage = "LOADING CIRCUIT"; // typed one letter pe
 constexpr int loadingStepsToEnd = 22;                     // paints until the animation ends (33 / 1.5)
 constexpr float loadingFontDivisor = 5.125f;              // loading text height = height / 5.125
 constexpr float readoutFontFactor = 0.25f;                // readout text height = height * 0.25
+constexpr juce::uint32 coverShade = 0xff0d0e10;           // the bypass cover's shade over the panel
+constexpr float readoutMarginFactor = 0.07f;              // readout margin left and right = width * 0.07
 constexpr int ticksBeforeGivingUpOnOpenGL = 40;           // ~3 s shown without one rendered frame
 constexpr int ticksBetweenOpenGLRefreshes = 13;           // ~1 s: a frame at least this often
 
@@ -362,7 +364,10 @@ void WaveScope::paint (juce::Graphics& g)
     {
         g.fillAll (juce::Colours::black);
         if (covered.load())
+        {
+            g.fillAll (juce::Colour (coverShade));
             return;
+        }
 
         loadingDrawable.setText (loadingText);
         loadingDrawable.setColour (textColour);
@@ -375,13 +380,16 @@ void WaveScope::paint (juce::Graphics& g)
 
     if (covered.load())
     {
+        // Under the bypass cover the screen takes the cover's shade, like the panel around it.
         g.fillAll (juce::Colours::black);
+        g.fillAll (juce::Colour (coverShade));
         return;
     }
 
     readoutText.setText (readout.text);
     readoutText.setColour (textColour);
-    readoutText.setBoundingBox (bounds);
+    // A margin on either side, so a long readout never runs into the bezel.
+    readoutText.setBoundingBox (bounds.reduced (w * readoutMarginFactor, 0.0f));
     readoutText.setFontHeight (h * readoutFontFactor);
     g.fillAll (veilColour (readout.veilLevel));
     if (readout.textLevel > 0.0f && readout.text.isNotEmpty())

@@ -5,7 +5,7 @@
 ConfirmActionPanel::ConfirmActionPanel()
 {
     textField.setTextToShowWhenEmpty ("Type here", PresetBrowserLook::dimText);
-    textField.setFont (PresetBrowserLook::font (28.0f));
+    textField.setFont (PresetBrowserLook::font (PresetBrowserLook::rowTextHeight));
     textField.setColour (juce::TextEditor::backgroundColourId, juce::Colours::black);
     textField.setColour (juce::TextEditor::textColourId, PresetBrowserLook::text);
     textField.setColour (juce::TextEditor::outlineColourId, PresetBrowserLook::outline);
@@ -88,14 +88,25 @@ juce::Rectangle<int> ConfirmActionPanel::bandBounds() const
     return { (getWidth() - juce::jmax (0, width)) / 2, top, juce::jmax (0, width), bandHeight };
 }
 
+juce::Rectangle<int> ConfirmActionPanel::boxBounds() const
+{
+    const auto band = bandBounds();
+    if (content == nullptr)
+        return band;
+    return band.withBottom (juce::jmax (band.getBottom(), getHeight() - 20));
+}
+
 void ConfirmActionPanel::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::black.withAlpha ((juce::uint8) 0xa6));
     const auto band = bandBounds();
+    const auto box = boxBounds().toFloat();
     g.setColour (PresetBrowserLook::band);
-    g.fillRoundedRectangle (band.toFloat(), 8.0f);
+    g.fillRoundedRectangle (box, 8.0f);
     g.setColour (PresetBrowserLook::outline);
-    g.drawRoundedRectangle (band.toFloat(), 8.0f, 2.0f);
+    g.drawRoundedRectangle (box, 8.0f, 2.0f);
+    if (content != nullptr) // a line between the question and what it offers
+        g.fillRect (band.getX() + 20, band.getBottom() - 1, band.getWidth() - 40, 2);
 
     auto area = band.reduced (20, 12);
     g.setColour (PresetBrowserLook::text);
@@ -132,6 +143,7 @@ void ConfirmActionPanel::resized()
     confirmButton.setBounds (row.removeFromRight (44).withSizeKeepingCentre (34, 34));
     row.removeFromRight (20);
     textField.setBounds (row.withTrimmedLeft (60));
-    if (content != nullptr)
-        content->setBounds (getLocalBounds().withTrimmedTop (band.getBottom() + 16).reduced (30, 10));
+    if (content != nullptr) // inside the box, under the band
+        content->setBounds (
+            boxBounds().withTrimmedTop (bandHeight + 12).reduced (20, 0).withTrimmedBottom (12));
 }

@@ -8,7 +8,7 @@
 
 // A question or a name entry shown inside the browser, over a dimmed background: a band with a title,
 // a message line, an optional text field, a line for failures, and confirm and cancel buttons.
-// An optional content component (the save-destination grid) sits below the band.
+// An optional content component (the save-destination grid) sits below the band, inside the same box.
 class ConfirmActionPanel : public juce::Component
 {
 public:
@@ -41,6 +41,10 @@ public:
     std::function<void()> onConfirm, onCancel;
 
     static constexpr int bandHeight = 190;
+
+    // The dialog's box: the band, reaching down to hold the content when there is one. Every child
+    // stays inside it.
+    juce::Rectangle<int> boxBounds() const;
 
 private:
     juce::Rectangle<int> bandBounds() const;

@@ -55,6 +55,7 @@ void PackTile::setEditing (bool shouldEdit)
         button.setVisible (editing);
     closeEditButton.setVisible (editing);
     editButton.setVisible (packControls && !editing);
+    eyeButton.setVisible (packControls && !editing); // the name takes the top row meanwhile
     repaint();
 }
 
@@ -78,16 +79,18 @@ void PackTile::paint (juce::Graphics& g)
         const int side = juce::jmin (image.getWidth(), image.getHeight());
         const auto square = image.getClippedImage (
             juce::Rectangle<int> (side, side).withCentre (image.getBounds().getCentre()));
-        g.drawImage (square, tile.withTrimmedBottom (46.0f), juce::RectanglePlacement::fillDestination);
+        g.drawImage (square, tile.withTrimmedBottom ((float) nameRowHeight),
+                     juce::RectanglePlacement::fillDestination);
     }
     g.setColour (juce::Colours::black.withAlpha (editing ? 0.85f : (selected ? 0.15f : 0.65f)));
     g.fillPath (shape);
 
-    g.setColour (selected ? PresetBrowserLook::text : PresetBrowserLook::dimText);
+    g.setColour (selected || editing ? PresetBrowserLook::text : PresetBrowserLook::dimText);
     g.setFont (PresetBrowserLook::font (PresetBrowserLook::tileTextHeight));
-    const auto nameArea =
-        tile.toNearestInt().removeFromBottom (46).reduced (10, 2).withTrimmedRight (packControls ? 26 : 0);
-    g.drawFittedText (pack.getFileName(), nameArea, juce::Justification::centredLeft, 2, 0.8f);
+    if (editing) // the name moves to the top row, left of the close button, above the actions
+        g.drawFittedText (pack.getFileName(), nameArea(), juce::Justification::centredLeft, 1, 0.8f);
+    else
+        g.drawFittedText (pack.getFileName(), nameArea(), juce::Justification::centredLeft, 2, 0.8f);
 }
 
 void PackTile::paintOverChildren (juce::Graphics& g)
@@ -105,15 +108,27 @@ void PackTile::paintOverChildren (juce::Graphics& g)
     }
 }
 
+juce::Rectangle<int> PackTile::nameArea() const
+{
+    const auto tile = tileBounds();
+    if (editing)
+        return tile.withHeight (editTopRow).reduced (10, 2).withRight (closeEditButton.getX() - 4);
+    // Two lines along the bottom, clear of the edit (pencil) button.
+    return tile.withTrimmedTop (tile.getHeight() - nameRowHeight)
+        .reduced (10, 2)
+        .withTrimmedRight (packControls ? tile.getRight() - editButton.getX() - 6 : 0);
+}
+
 void PackTile::resized()
 {
     const auto tile = tileBounds();
     eyeButton.setBounds (tile.getX() + 6, tile.getY() + 6, 36, 28);
     editButton.setBounds (tile.getRight() - 34, tile.getBottom() - 38, 26, 26);
-    closeEditButton.setBounds (tile.getRight() - 34, tile.getY() + 6, 26, 26);
-    auto area = tile.withTrimmedTop (36).withTrimmedBottom (10).reduced (12, 0);
+    closeEditButton.setBounds (tile.getRight() - 34, tile.getY() + 8, 26, 26);
+    auto area = tile.withTrimmedTop (editTopRow + 2).withTrimmedBottom (8).reduced (12, 0);
+    const int rowHeight = area.getHeight() / static_cast<int> (actionButtons.size());
     for (auto& button : actionButtons)
-        button.setBounds (area.removeFromTop (36));
+        button.setBounds (area.removeFromTop (rowHeight));
 }
 
 void PackTile::mouseUp (const juce::MouseEvent& e)

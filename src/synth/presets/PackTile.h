@@ -49,8 +49,12 @@ public:
         { { "Rename", {} }, { "Image", {} }, { "Export", {} }, { "Delete", {} } }
     };
 
+    // Where the pack's name is drawn (two lines at the bottom; the top row while editing).
+    juce::Rectangle<int> nameArea() const;
+
 private:
     juce::Rectangle<int> tileBounds() const;
+    static constexpr int nameRowHeight = 68, editTopRow = 42;
 
     const bool packControls;
     juce::File pack;

@@ -7,7 +7,7 @@
 // Colours, type and icons of the preset bar and the browser: a dark, calm panel in the program's
 // typeface, white text and one green accent. Icons are embedded SVG drawings in black, recoloured
 // here. Sizes are design pixels of the 2174 x 836 panel; the smallest window draws them at 0.385,
-// so no text is smaller than 24.
+// so no text is smaller than 30 (about 11.5 screen pixels, capitals over 6).
 namespace PresetBrowserLook
 {
 inline const juce::Colour panel{ 0xff141414 };         // browser background
@@ -21,13 +21,13 @@ inline const juce::Colour accent{ 0xff65ff82 };        // confirm, shop
 inline const juce::Colour failure{ 0xffff6b6b };       // failure messages (contrast 6:1 on the band)
 inline const juce::Colour barBackground{ 0xbfffffff }; // the preset bar's container
 inline const juce::Colour barText{ 0xff191919 };
-inline const juce::Colour barFailure{ 0xffa8141c }; // failures in the bar (contrast 7.5:1 on white)
+inline const juce::Colour barFailure{ 0xff8c0c14 }; // failures in the bar (over 4.5:1 on the bar in every theme)
 
-constexpr float rowTextHeight = 25.0f;
-constexpr float tileTextHeight = 24.0f;
-constexpr float panelTitleHeight = 30.0f;
-constexpr float panelMessageHeight = 25.0f;
-constexpr float barMessageHeight = 26.0f;
+constexpr float rowTextHeight = 30.0f;
+constexpr float tileTextHeight = 30.0f;
+constexpr float panelTitleHeight = 32.0f;
+constexpr float panelMessageHeight = 30.0f;
+constexpr float barMessageHeight = 30.0f;
 
 // The program's typeface at a height in design pixels.
 juce::Font font (float height);

@@ -27,7 +27,8 @@ const juce::Identifier lastPacksProperty{ "LAST_PACKS" };
 } // namespace
 
 PresetManagerView::PresetManagerView (TestSynthAudioProcessor& p, DataFolders folders)
-    : processor (p)
+    : menuLook (p.colourTheme)
+    , processor (p)
     , browser (p, currentPreset, folders)
 {
     setName ("manager");
@@ -110,6 +111,7 @@ PresetManagerView::PresetManagerView (TestSynthAudioProcessor& p, DataFolders fo
         dots.addEllipse (0.0f, (float) i * 3.0f, 2.0f, 2.0f);
     menuButton.setShape (dots, false, true, false);
     menuButton.setComponentID ("playerMenu");
+    menuButton.setLookAndFeel (&menuLook);
     menuButton.setTooltip ("More: undo, compare, tuning");
     menuButton.onClick = [this] { PlayerMenu::showFor (processor, menuButton); };
 
@@ -139,6 +141,7 @@ PresetManagerView::PresetManagerView (TestSynthAudioProcessor& p, DataFolders fo
 PresetManagerView::~PresetManagerView()
 {
     stopTimer();
+    menuButton.setLookAndFeel (nullptr);
 }
 
 //==================================================================================================
@@ -155,6 +158,7 @@ bool PresetManagerView::fileSelected (const juce::File& preset)
     currentPreset = preset;
     showFailure ({});
     browser.currentPresetChanged();
+    checkEdited();
     repaint();
     return true;
 }
@@ -171,6 +175,7 @@ void PresetManagerView::presetReset (const juce::File& initPreset)
     showFailure (loaded ? juce::String()
                         : "INIT: its file " + whyNot.fromFirstOccurrenceOf ("it ", false, false));
     browser.currentPresetChanged();
+    checkEdited();
     repaint();
 }
 
@@ -183,6 +188,17 @@ juce::String PresetManagerView::shownNameOf (const juce::File& preset)
 juce::String PresetManagerView::getShownName() const
 {
     return shownNameOf (currentPreset);
+}
+
+void PresetManagerView::checkEdited()
+{
+    const bool edited =
+        editedCheck.isEdited (currentPreset, processor.getParameters(), processor.getPresetSettings());
+    if (edited != markedEdited)
+    {
+        markedEdited = edited;
+        repaint();
+    }
 }
 
 void PresetManagerView::showFailure (const juce::String& text)
@@ -244,6 +260,7 @@ void PresetManagerView::loadFromFile (const juce::File& file)
     showFailure ({});
     selectFolderOf (file);
     browser.scrollToCurrent();
+    checkEdited();
     repaint();
 }
 
@@ -344,6 +361,7 @@ void PresetManagerView::timerCallback()
         showFailure ({});
     if (browser.isVisible())
         updateHint();
+    checkEdited();
 }
 
 //==================================================================================================
@@ -364,7 +382,8 @@ void PresetManagerView::paint (juce::Graphics& g)
     }
     g.setColour (PresetBrowserLook::barText);
     g.setFont (PresetBrowserLook::font ((float) nameBounds.getHeight() * 0.7f));
-    g.drawFittedText (getShownName(), nameBounds.reduced (6, 0), juce::Justification::centred, 1, 0.8f);
+    g.drawFittedText (getShownName() + (markedEdited ? " *" : ""), nameBounds.reduced (6, 0),
+                      juce::Justification::centred, 1, 0.8f);
 }
 
 void PresetManagerView::resized()

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "common/ui/ScopeReadout.h"
+#include "synth/editor/SurfaceMenuLook.h"
 #include "synth/presets/BrowserIconButton.h"
+#include "synth/presets/EditedPresetCheck.h"
 #include "synth/presets/PresetBrowserLook.h"
 #include "synth/presets/PresetWindowMenu.h"
 
@@ -41,6 +43,11 @@ public:
     const juce::File& getCurrentPreset() const noexcept { return currentPreset; }
     // The name shown in the bar ("INIT" for the init preset).
     juce::String getShownName() const;
+    // Whether the bar marks the sound as edited: the name is followed by " *" while the sound differs
+    // from the current preset's file (see EditedPresetCheck). Looked at by the bar's timer; the
+    // check runs again right away after every load and save.
+    bool isMarkedEdited() const noexcept { return markedEdited; }
+    void checkEdited();
     static juce::String shownNameOf (const juce::File& preset);
     // A short failure shown in place of the name for a few seconds (empty: none).
     void showFailure (const juce::String& text);
@@ -71,10 +78,11 @@ public:
     BrowserIconButton leftArrow{ "presetLefty", "browser_prev.svg", juce::Colour (0xff191919) };
     BrowserIconButton rightArrow{ "presetRighty", "browser_next.svg", juce::Colour (0xff191919) };
     juce::TextButton nameButton{ "presetNameBtn" };
-    // Opens the player's menu (synth/editor/PlayerMenu.h).
+    // Opens the player's menu (synth/editor/PlayerMenu.h), drawn in the pop-ups' look.
     juce::ShapeButton menuButton{ "playerMenu", PresetBrowserLook::barText,
                                   PresetBrowserLook::barText.brighter (0.4f),
                                   PresetBrowserLook::barText.darker (0.3f) };
+    SurfaceMenuLook menuLook;
     // Switches between the two compared versions of the sound (A/B).
     std::unique_ptr<CompareToggle> compareToggle;
 
@@ -90,6 +98,8 @@ private:
     juce::String lastHint;
     juce::String failureText;
     juce::uint32 failureShownUntil = 0;
+    EditedPresetCheck editedCheck;
+    bool markedEdited = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManagerView)
 };

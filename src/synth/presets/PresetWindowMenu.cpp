@@ -1,6 +1,7 @@
 #include "synth/presets/PresetWindowMenu.h"
 
 #include "common/Global.h"
+#include "synth/editor/SurfaceStyle.h"
 #include "synth/PluginProcessor.h"
 #include "synth/presets/PackNames.h"
 #include "synth/presets/PresetBrowserLook.h"
@@ -148,7 +149,7 @@ PresetWindowMenu::PresetWindowMenu (TestSynthAudioProcessor& p, juce::File& curr
     shopText.onClick = [this] { shopButton.triggerClick(); };
 
     searchField.setTextToShowWhenEmpty ("Search by name", PresetBrowserLook::dimText);
-    searchField.setFont (PresetBrowserLook::font (28.0f));
+    searchField.setFont (PresetBrowserLook::font (PresetBrowserLook::rowTextHeight));
     searchField.setColour (juce::TextEditor::backgroundColourId, juce::Colours::black);
     searchField.setColour (juce::TextEditor::textColourId, PresetBrowserLook::text);
     searchField.setColour (juce::TextEditor::outlineColourId, PresetBrowserLook::outline);
@@ -984,18 +985,25 @@ bool PresetWindowMenu::keyPressed (const juce::KeyPress& key, juce::Component*)
 //==================================================================================================
 void PresetWindowMenu::paint (juce::Graphics& g)
 {
+    // The theme's pop-up colours: its dark surface, an edge in its accent, the title in the accent.
+    const auto& colours = SurfaceStyle::get (processor.colourTheme);
+    const juce::Colour surface (colours.surface);
+    for (auto* list : { &packList, &presetList })
+        list->setColour (juce::ListBox::backgroundColourId, surface.darker (0.4f));
+
     const auto p = panelBounds.toFloat();
-    g.setColour (PresetBrowserLook::panel);
+    g.setColour (surface);
     g.fillRoundedRectangle (p, 8.0f);
-    g.setColour (PresetBrowserLook::outline);
-    g.drawRoundedRectangle (p, 8.0f, 2.0f);
+    g.setColour (juce::Colour (colours.edge).withAlpha (0.6f));
     g.fillRect (juce::Rectangle<float> (p.getX(), p.getY() + headerHeight, p.getWidth(), 2.0f));
     g.fillRect (juce::Rectangle<float> (p.getX() + packColumnWidth, p.getY(), 2.0f, p.getHeight()));
     g.fillRect (juce::Rectangle<float> (p.getX(), p.getBottom() - shopAreaHeight, packColumnWidth, 2.0f));
+    g.setColour (juce::Colour (colours.edge));
+    g.drawRoundedRectangle (p.reduced (1.0f), 8.0f, 2.0f);
 
-    g.setColour (PresetBrowserLook::text);
-    g.setFont (PresetBrowserLook::font (32.0f));
-    g.drawText ("Packs", juce::Rectangle<float> (p.getX() + 20.0f, p.getY(), 110.0f, (float) headerHeight),
+    g.setColour (juce::Colour (colours.title));
+    g.setFont (PresetBrowserLook::font (SurfaceStyle::titleHeight));
+    g.drawText ("PACKS", juce::Rectangle<float> (p.getX() + 20.0f, p.getY(), 110.0f, (float) headerHeight),
                 juce::Justification::centredLeft);
 }
 

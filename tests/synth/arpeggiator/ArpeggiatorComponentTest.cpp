@@ -3,6 +3,7 @@
 #include "helpers/EditorFixture.h"
 #include "helpers/MouseDriver.h"
 #include "synth/editor/PanelLayout.h"
+#include "synth/editor/SurfaceStyle.h"
 #include "synth/editor/ThemePalette.h"
 
 #include <gtest/gtest.h>
@@ -31,11 +32,21 @@ TEST_F (ArpeggiatorComponentTest, StripSitsInItsPlaceHiddenUntilItsButtonOpensIt
     EXPECT_FALSE (strip.isVisible());
 
     // The strip's own layout at its design size.
-    EXPECT_EQ (strip.patternSlider.getBounds(), juce::Rectangle<int> (50, 26, 51, 10));
-    EXPECT_EQ (strip.rangeSlider.getBounds(), juce::Rectangle<int> (122, 26, 51, 10));
-    EXPECT_EQ (strip.speedSlider.getBounds(), juce::Rectangle<int> (211, 26, 103, 10));
-    EXPECT_EQ (strip.speedSyncSlider.getBounds(), juce::Rectangle<int> (211, 26, 103, 10));
-    EXPECT_EQ (strip.SyncButton.getBounds(), juce::Rectangle<int> (334, 10, 23, 29));
+    EXPECT_EQ (strip.patternSlider.getBounds(), juce::Rectangle<int> (28, 106, 100, 18));
+    EXPECT_EQ (strip.rangeSlider.getBounds(), juce::Rectangle<int> (168, 106, 100, 18));
+    EXPECT_EQ (strip.speedSlider.getBounds(), juce::Rectangle<int> (306, 106, 148, 18));
+    EXPECT_EQ (strip.speedSyncSlider.getBounds(), juce::Rectangle<int> (306, 106, 148, 18));
+    EXPECT_EQ (strip.SyncButton.getBounds(), juce::Rectangle<int> (428, 12, 36, 36));
+    // Each control's name sits over it, inside the strip.
+    const std::pair<juce::Label*, juce::Slider*> named[] = { { &strip.motionLabel, &strip.patternSlider },
+                                                             { &strip.octavesLabel, &strip.rangeSlider },
+                                                             { &strip.speedLabel, &strip.speedSlider } };
+    for (const auto& [label, slider] : named)
+    {
+        EXPECT_TRUE (strip.getLocalBounds().contains (label->getBounds())) << label->getText();
+        EXPECT_LE (label->getBottom(), slider->getY()) << label->getText();
+        EXPECT_TRUE (label->getBounds().getHorizontalRange().contains (slider->getBounds().getCentreX()));
+    }
 
     MouseDriver::click (panel().arpButton);
     EXPECT_TRUE (strip.isVisible());
@@ -176,7 +187,7 @@ TEST_F (ArpeggiatorComponentTest, ThemesColourTheStrip)
         const int theme = processor->colourTheme;
         EXPECT_EQ (panel().arpPanel.getStripLookAndFeel().themeIndex, theme);
         EXPECT_EQ (panel().arpPanel.getStripLookAndFeel().panelColour,
-                   juce::Colour (ThemePalette::get (theme).panelColour));
+                   juce::Colour (SurfaceStyle::get (theme).surface));
         EXPECT_EQ (panel().midiCCPanel.getThemeIndex(), theme);
     }
 }

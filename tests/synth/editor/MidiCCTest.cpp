@@ -20,11 +20,17 @@ TEST_F (MidiCCTest, ButtonsWriteTheEnginesModeAndLearnFlagWhichOutliveThePanel)
     EXPECT_EQ (cc.getComponentID(), "CC");
     EXPECT_EQ (panel().midiCCButton.getComponentID(), "CC");
 
-    // Layout at the design size: side 20, top 21.
-    const int xs[] = { 46, 145, 246, 332, 402 };
+    // Layout: the three controller choices on one row, the two learn choices on the row below,
+    // left to right, apart, inside the panel.
     CircularBtn* buttons[] = { &cc.ccOff, &cc.ccDefault, &cc.ccCustom, &cc.learnOff, &cc.learnOn };
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ (buttons[i]->getBounds(), juce::Rectangle<int> (xs[i], 21, 20, 20)) << i;
+    {
+        EXPECT_TRUE (cc.getLocalBounds().reduced (10).contains (buttons[i]->getBounds())) << i;
+        EXPECT_EQ (buttons[i]->getY(), buttons[i < 3 ? 0 : 3]->getY()) << i;
+        if (i != 0 && i != 3)
+            EXPECT_GT (buttons[i]->getX(), buttons[i - 1]->getRight()) << i;
+    }
+    EXPECT_GT (cc.learnOff.getY(), cc.ccOff.getBottom());
 
     MouseDriver::click (panel().midiCCButton);
     ASSERT_TRUE (cc.isVisible());
@@ -135,4 +141,24 @@ TEST_F (MidiCCTest, OpeningOnePopUpClosesTheOther)
     EXPECT_TRUE (ccButton.isHovered());
     MouseDriver::exit (ccButton);
     EXPECT_FALSE (panel().getScope()->readout.isShown());
+}
+
+TEST_F (MidiCCTest, TheButtonShowsLearningWithThePanelClosed)
+{
+    openEditor();
+    paintOnce();
+    auto& ccButton = panel().midiCCButton;
+    EXPECT_FALSE (ccButton.showsLearnCue());
+
+    // Learn switched on in the panel, then the panel closed: the button keeps the cue.
+    MouseDriver::click (ccButton);
+    MouseDriver::click (panel().midiCCPanel.learnOn);
+    MouseDriver::click (ccButton);
+    pump (300);
+    EXPECT_TRUE (ccButton.showsLearnCue());
+
+    // Learn switched off from elsewhere (a restored state): the cue goes at the button's next look.
+    processor->synth.midiLearn = false;
+    pump (300);
+    EXPECT_FALSE (ccButton.showsLearnCue());
 }

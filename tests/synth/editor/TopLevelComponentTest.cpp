@@ -3,6 +3,7 @@
 #include "helpers/MouseDriver.h"
 #include "helpers/TempFolder.h"
 #include "synth/editor/PanelLayout.h"
+#include "synth/editor/SurfaceStyle.h"
 #include "synth/editor/ThemePalette.h"
 
 #include <gtest/gtest.h>
@@ -261,8 +262,10 @@ TEST_F (TopLevelComponentTest, ThemesReachEveryThemedChild)
         EXPECT_EQ (panel().scope->themeIndex.load(), index);
         EXPECT_EQ (panel().dotLeft.colour, juce::Colour (theme.dotColour));
         EXPECT_EQ (panel().dotRight.colour, juce::Colour (theme.dotColour));
-        EXPECT_EQ (panel().lfoFadePanel.getPanelColour(), juce::Colour (theme.panelColour));
-        EXPECT_EQ (panel().chaosPanel.getPanelColour(), juce::Colour (theme.panelColour));
+        EXPECT_EQ (panel().lfoFadePanel.getPanelColour(), juce::Colour (SurfaceStyle::get (index).surface));
+        EXPECT_EQ (panel().chaosPanel.getPanelColour(), juce::Colour (SurfaceStyle::get (index).surface));
+        for (auto& other : panel().themeButtons) // only the theme in use carries the ring
+            EXPECT_EQ (other->isCurrent(), other.get() == button.get()) << other->getName();
         EXPECT_TRUE (panel().resetButton.isLightIcon());
         EXPECT_TRUE (panel().bypassButtonLeft.isLightIcon());
     }

@@ -271,7 +271,7 @@ TEST (WaveScope, ReadoutVeilDarkensTheTraceAndShowsTheText)
     EXPECT_FALSE (scope->readout.isShown());
 }
 
-TEST (WaveScope, CoveredScopeIsBlackWithoutReadout)
+TEST (WaveScope, CoveredScopeTakesTheCoversShadeWithoutTraceOrReadout)
 {
     TestSynthAudioProcessor processor;
     auto scope = makeSoftwareScope (processor);
@@ -280,15 +280,26 @@ TEST (WaveScope, CoveredScopeIsBlackWithoutReadout)
 
     ASSERT_GT (countNonBlack (snapshot (*scope), scope->getLocalBounds()), 500);
 
+    // One even, opaque, dark shade: the cover's over a dark screen, not a black hole.
+    auto expectShade = [&] (const juce::Image& image)
+    {
+        const auto shade = image.getPixelAt (10, 10);
+        EXPECT_EQ (shade.getAlpha(), 255);
+        EXPECT_GT (shade.getBrightness(), 0.03f);
+        EXPECT_LT (shade.getBrightness(), 0.15f);
+        int different = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                different += image.getPixelAt (x, y) == shade ? 0 : 1;
+        EXPECT_EQ (different, 0);
+    };
     scope->covered = true;
-    const auto covered = snapshot (*scope);
-    EXPECT_EQ (countNonBlack (covered, scope->getLocalBounds()), 0);
-    EXPECT_EQ (covered.getPixelAt (10, 10).getAlpha(), 255);
+    expectShade (snapshot (*scope));
 
-    // Also while the start-up animation shows its black screen.
+    // Also while the start-up animation would show its black screen.
     scope->animationShown = true;
     scope->animationRunning = true;
-    EXPECT_EQ (countNonBlack (snapshot (*scope), scope->getLocalBounds()), 0);
+    expectShade (snapshot (*scope));
 }
 
 TEST (WaveScope, StartUpAnimationTypesTheTextThenClearsTheRequest)

@@ -750,3 +750,108 @@ TEST_F (PresetBarOnThePanelTest, ResetWithTheBrowserOpenMovesTheHighlightToInit)
     cleanUp();
 }
 } // namespace
+
+TEST_F (PresetBrowserTest, TheBarMarksAnEditedSoundUntilAPresetIsLoadedOrSaved)
+{
+    const auto pad = file ("02 BASS", "Pad One");
+    ASSERT_TRUE (view->fileSelected (pad));
+    EXPECT_FALSE (view->isMarkedEdited());
+
+    // Each kind of edit marks the sound; loading the preset again clears the mark. (The test files
+    // hold the cutoff only; real presets hold every parameter.)
+    auto* cutoff = processor.apvts.getParameter ("FILTERFREQ");
+    struct Edit
+    {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Edit edits[] = {
+        { "a fader", [&] { cutoff->setValueNotifyingHost (cutoff->getValue() * 0.5f); } },
+        { "the chaos amount", [&] { processor.chaosAmount = 0.4f; } },
+        { "the arpeggiator", [&] { processor.arpeggiator.setOn (1.0f); } },
+    };
+    for (const auto& edit : edits)
+    {
+        SCOPED_TRACE (edit.what);
+        edit.apply();
+        view->checkEdited();
+        EXPECT_TRUE (view->isMarkedEdited());
+        ASSERT_TRUE (view->fileSelected (pad));
+        EXPECT_FALSE (view->isMarkedEdited());
+    }
+
+    // The output level is not part of the sound.
+    auto* volume = processor.apvts.getParameter ("VOLUME");
+    volume->setValueNotifyingHost (volume->getValue() > 0.5f ? 0.1f : 0.9f);
+    view->checkEdited();
+    EXPECT_FALSE (view->isMarkedEdited());
+
+    // Saving the edited sound makes it the preset: the mark goes.
+    cutoff->setValueNotifyingHost (0.3f);
+    view->checkEdited();
+    ASSERT_TRUE (view->isMarkedEdited());
+    MouseDriver::click (view->saverButton);
+    type (browser().panel.textField, "Pad Edited");
+    MouseDriver::click (browser().panel.confirmButton);
+    MouseDriver::click (*browser().destinationTiles[1]);
+    MouseDriver::click (browser().panel.confirmButton);
+    ASSERT_TRUE (file ("Mine", "Pad Edited").existsAsFile());
+    EXPECT_EQ (view->getShownName(), "Pad Edited");
+    view->checkEdited();
+    EXPECT_FALSE (view->isMarkedEdited());
+
+    // A preset that cannot be read gives nothing to compare with: no mark.
+    view->presetReset (tree.temp / "missing.tovu");
+    cutoff->setValueNotifyingHost (0.1f);
+    view->checkEdited();
+    EXPECT_FALSE (view->isMarkedEdited());
+}
+
+TEST_F (PresetBrowserTest, DialogsAndPackTilesKeepTheirChildrenInsideTheirBoxes)
+{
+    for (const auto* name : { "Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta" })
+        tree.pack (juce::String ("User ") + name);
+    browser().updateDirAndPresetContent();
+
+    // Every visible child of a dialog inside the dialog's box, and its content's children inside
+    // the content, for each step of the save and a plain question.
+    auto expectInsideBox = [&] (const char* step)
+    {
+        SCOPED_TRACE (step);
+        auto& dialog = browser().panel;
+        const auto box = dialog.boxBounds();
+        EXPECT_TRUE (dialog.getLocalBounds().contains (box));
+        for (auto* child : dialog.getChildren())
+            if (child->isVisible())
+                EXPECT_TRUE (box.contains (child->getBounds()))
+                    << child->getName() << " " << child->getBounds().toString();
+        for (auto* t : browser().destinationTiles)
+            EXPECT_LE (t->getRight(), browser().destinationView.getMaximumVisibleWidth())
+                << t->getPack().getFileName();
+    };
+    MouseDriver::click (view->saverButton);
+    expectInsideBox ("name");
+    type (browser().panel.textField, "Night Pad");
+    MouseDriver::click (browser().panel.confirmButton);
+    ASSERT_EQ (browser().getPanelMode(), PresetWindowMenu::PanelMode::saveDestination);
+    ASSERT_EQ (browser().destinationTiles.size(), 8);
+    expectInsideBox ("destination");
+    MouseDriver::click (browser().panel.cancelButton);
+
+    // A pack tile's edit menu keeps clear of the pack's name, and the name of the pencil.
+    auto& mine = tile ("Mine");
+    EXPECT_FALSE (mine.nameArea().intersects (mine.editButton.getBounds()));
+    MouseDriver::click (mine.editButton);
+    ASSERT_TRUE (mine.isEditing());
+    for (auto& action : mine.actionButtons)
+    {
+        SCOPED_TRACE (action.getName());
+        EXPECT_TRUE (action.isVisible());
+        EXPECT_FALSE (action.getBounds().intersects (mine.nameArea()));
+        EXPECT_FALSE (action.getBounds().intersects (mine.closeEditButton.getBounds()));
+        EXPECT_TRUE (mine.getLocalBounds().contains (action.getBounds()));
+    }
+    EXPECT_FALSE (mine.eyeButton.isVisible());
+    MouseDriver::click (mine.closeEditButton);
+    EXPECT_TRUE (mine.eyeButton.isVisible());
+}
