@@ -82,9 +82,9 @@ public:
     juce::ShapeButton menuButton{ "playerMenu", PresetBrowserLook::barText,
                                   PresetBrowserLook::barText.brighter (0.4f),
                                   PresetBrowserLook::barText.darker (0.3f) };
-    SurfaceMenuLook menuLook;
     // Switches between the two compared versions of the sound (A/B).
     std::unique_ptr<CompareToggle> compareToggle;
+    SurfaceMenuLook menuLook;
 
 private:
     void timerCallback() override;
