@@ -90,6 +90,19 @@ TEST (FastMath, PairedTanhIsTheScalarTanhInEachLane)
     EXPECT_EQ (y[1], FastMath::tanh (0.5));
 }
 
+TEST (FastMath, PairedTanIsTheScalarTanInEachLane)
+{
+    // Over the filter's whole range (0 .. 0.46 pi) and a little past it, both signs.
+    for (int i = 0; i <= 200'000; ++i)
+    {
+        const double a = -1.6 + 3.2 * i / 200'000.0;
+        const double b = 0.61 * a + 0.3;
+        const FastMath::Double2 y = FastMath::tan (FastMath::Double2{ a, b });
+        ASSERT_EQ (y[0], FastMath::tan (a)) << a;
+        ASSERT_EQ (y[1], FastMath::tan (b)) << b;
+    }
+}
+
 TEST (FastMath, TanStaysWithinItsErrorBoundUpToTheFilterCeiling)
 {
     // The voice filter feeds it pi x cutoff / rate for cutoffs from 10 Hz at any rate up to 0.92 x

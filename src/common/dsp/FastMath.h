@@ -65,6 +65,16 @@ public:
         return x * p / q;
     }
 
+    // tan of both lanes, each bit for bit what tan (double) gives (the same operations in the same
+    // order).
+    static Double2 tan (Double2 x) noexcept
+    {
+        const Double2 z = x * x;
+        const Double2 p = ((378.0 - z) * z - 17325.0) * z + 135135.0;
+        const Double2 q = ((3150.0 - 28.0 * z) * z - 62370.0) * z + 135135.0;
+        return x * p / q;
+    }
+
     // Largest |e| powNear is accurate for (+-1.2 % around the centre).
     static constexpr double powNearLimit = 0.012;
 

@@ -76,12 +76,129 @@ void VoiceFilter::processControlRun (const float* baseCutoffsHz, const double* e
         return;
     }
 
+    // With both smoothers resting on their targets every sample's controls depend on its own inputs
+    // alone (and the sweep factor on the envelope amount before it), so they are worked out in
+    // vector passes. While a smoother glides, sample by sample.
+    const double followTarget = keyFollow ? 1.0 : 0.0;
+    if (keyFollowSmoother.isSmoothing() || keyFollowSmoother.getTargetValue() != followTarget ||
+        noteSmoother.isSmoothing() || noteSmoother.getTargetValue() != noteFrequencyHz)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            updateCutoff (baseCutoffsHz[i], envelopeAmounts[i], keyFollow, noteFrequencyHz);
+            runCoefficients[i] = coefficientsFor (resonances[i]);
+            stepSelfOscillation (sine, i);
+        }
+        return;
+    }
+
+    for (int done = 0; done < numSamples; done += movingChunk)
+        processMovingControls (baseCutoffsHz + done, envelopeAmounts + done, resonances + done, followTarget,
+                               noteFrequencyHz, runCoefficients + done,
+                               sine != nullptr ? sine + done : nullptr,
+                               std::min (movingChunk, numSamples - done));
+}
+
+void VoiceFilter::processMovingControls (const float* baseCutoffsHz, const double* envelopeAmounts,
+                                         const float* resonances, double follow, double noteFrequencyHz,
+                                         Coefficients* runCoefficients, double* sine, int numSamples) noexcept
+{
+    // updateCutoff's, setCutoff's, coefficientsFor's and updateCoefficients' arithmetic, the same
+    // operations in the same order, so every sample gets exactly their numbers. Whatever those keep
+    // (cutoff, gain, increment, coefficients) is a function of the sample's cutoff and damping
+    // alone, so working it out afresh gives what a kept copy would have held.
+    double sweeps[movingChunk];
+    double cutoffs[movingChunk];
+    double gains[movingChunk];
+    double dampings[movingChunk];
+
+    // The sweep factor: the library's exponential wherever the envelope amount changes.
+    double amount = sweepAmount;
+    double factor = sweepFactor;
     for (int i = 0; i < numSamples; ++i)
     {
-        updateCutoff (baseCutoffsHz[i], envelopeAmounts[i], keyFollow, noteFrequencyHz);
-        runCoefficients[i] = coefficientsFor (resonances[i]);
-        stepSelfOscillation (sine, i);
+        if (!(envelopeAmounts[i] == amount))
+        {
+            amount = envelopeAmounts[i];
+            factor = std::exp2 (envelopeOctaves * amount);
+        }
+        sweeps[i] = factor;
     }
+    sweepAmount = amount;
+    sweepFactor = factor;
+
+    using D2 = FastMath::Double2;
+    const auto splat = [] (double x) { return D2{ x, x }; };
+    const D2 one = splat (1.0), two = splat (2.0), followLanes = splat (follow),
+             note = splat (noteFrequencyHz), scale = splat (keyFollowScale),
+             ceiling = splat (maxCutoffOfNyquist * halfSampleRate), floorHz = splat (minCutoffHz),
+             dampingFloor = splat (minimumDamping), pi = splat (juce::MathConstants<double>::pi),
+             rate = splat (sampleRate);
+
+    const auto controlsAt =
+        [&] (D2 base, D2 sweep, D2 resonance, D2& hz, D2& g, D2& damping, D2& b0, D2& a1, D2& a2)
+    {
+        const D2 tracked = (one - followLanes) * base + followLanes * base * scale * note;
+        hz = sweep * tracked;
+        hz = hz > ceiling ? ceiling : hz;
+        hz = hz > floorHz ? hz : floorHz; // a NaN falls to the floor
+        g = FastMath::tan (pi * hz / rate);
+        damping = two * (one - resonance);
+        damping = damping > dampingFloor ? damping : dampingFloor;
+        const D2 g2 = g * g;
+        const D2 a = one + damping * g + g2;
+        b0 = g2 / a;
+        a1 = two * (g2 - one) / a;
+        a2 = (one - damping * g + g2) / a;
+    };
+
+    int i = 0;
+    for (; i + 2 <= numSamples; i += 2)
+    {
+        D2 hz, g, damping, b0, a1, a2;
+        controlsAt (D2{ baseCutoffsHz[i], baseCutoffsHz[i + 1] }, D2{ sweeps[i], sweeps[i + 1] },
+                    D2{ resonances[i], resonances[i + 1] }, hz, g, damping, b0, a1, a2);
+        for (int lane = 0; lane < 2; ++lane)
+        {
+            cutoffs[i + lane] = hz[lane];
+            gains[i + lane] = g[lane];
+            dampings[i + lane] = damping[lane];
+            runCoefficients[i + lane] = { b0[lane], 2.0 * b0[lane], a1[lane], a2[lane] };
+        }
+    }
+    if (i < numSamples)
+    {
+        D2 hz, g, damping, b0, a1, a2;
+        controlsAt (splat (baseCutoffsHz[i]), splat (sweeps[i]), splat (resonances[i]), hz, g, damping, b0,
+                    a1, a2);
+        cutoffs[i] = hz[0];
+        gains[i] = g[0];
+        dampings[i] = damping[0];
+        runCoefficients[i] = { b0[0], 2.0 * b0[0], a1[0], a2[0] };
+    }
+
+    // The whistle steps by each sample's own increment.
+    double phase = sinePhase;
+    double offset = phaseOffset;
+    double increment = sineIncrement;
+    for (int k = 0; k < numSamples; ++k)
+    {
+        increment = cutoffs[k] * (double) sineTableSize / sampleRate;
+        phase = wrapSinePhase (phase + (offset + increment));
+        offset = 0.0;
+        if (sine != nullptr)
+            sine[k] = sineAt (phase);
+    }
+    sinePhase = phase;
+    phaseOffset = offset;
+
+    const int last = numSamples - 1;
+    cutoff = cutoffs[last];
+    prewarpedGain = gains[last];
+    sineIncrement = increment;
+    coefficients = runCoefficients[last];
+    coefficientDamping = dampings[last];
+    coefficientsValid = true;
 }
 
 bool VoiceFilter::controlsHold (const float* baseCutoffsHz, const double* envelopeAmounts,
@@ -116,6 +233,12 @@ bool VoiceFilter::controlsHold (const float* baseCutoffsHz, const double* envelo
         d = d > dampingFloor ? d : dampingFloor;
         return (amount != heldAmount) | (h != storedCutoff) | (d != storedDamping) ? one : zero;
     };
+
+    // Moving controls usually move at the end of the run too: a quick look there first.
+    if (numSamples > 0 &&
+        (moves (splat (baseCutoffsHz[numSamples - 1]), splat (envelopeAmounts[numSamples - 1]),
+                splat (resonances[numSamples - 1]))[0]) != 0.0)
+        return false;
 
     D2 moved = zero; // lane by lane
     int i = 0;

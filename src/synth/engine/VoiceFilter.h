@@ -201,6 +201,15 @@ private:
     bool controlsHold (const float* baseCutoffsHz, const double* envelopeAmounts, const float* resonances,
                        bool keyFollow, double noteFrequencyHz, int numSamples) const noexcept;
 
+    // Longest stretch processMovingControls works out at once (its scratch arrays live on the stack).
+    static constexpr int movingChunk = 64;
+
+    // processControlRun's work for at most movingChunk samples whose controls move while both
+    // smoothers rest on their targets (follow is the key-follow smoother's value).
+    void processMovingControls (const float* baseCutoffsHz, const double* envelopeAmounts,
+                                const float* resonances, double follow, double noteFrequencyHz,
+                                Coefficients* coefficients, double* sine, int numSamples) noexcept;
+
     // numSamples of the whistle at the stored cutoff, into sine, or (skip) only its phase.
     void renderSteadySine (double* sine, int numSamples) noexcept;
     void skipSteadySine (int numSamples) noexcept;
