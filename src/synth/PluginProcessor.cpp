@@ -540,7 +540,9 @@ void TestSynthAudioProcessor::setHostStateFields (const HostState::Fields& field
 
 void TestSynthAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    HostState::write (apvts.copyState(), getHostStateFields(), destData);
+    auto state = apvts.copyState();
+    tuning.writeState (state);
+    HostState::write (state, getHostStateFields(), destData);
 }
 
 void TestSynthAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -551,6 +553,7 @@ void TestSynthAudioProcessor::setStateInformation (const void* data, int sizeInB
     if (xml == nullptr)
         return;
 
+    tuning.restoreState (*xml);
     auto fields = getHostStateFields();
     HostState::restore (*xml, fields, juce::File (Global::presetPathBase), apvts.copyState());
     RestoredParameterValues::keepCurrentWhereInvalid (*xml, apvts);

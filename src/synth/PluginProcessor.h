@@ -6,6 +6,7 @@
 #include "synth/engine/GlobalSynth.h"
 #include "synth/OutputDip.h"
 #include "synth/ParameterList.h"
+#include "synth/PlayerTuning.h"
 #include "synth/presets/FactoryPrograms.h"
 #include "synth/presets/HostState.h"
 #include "synth/presets/PresetSettings.h"
@@ -181,6 +182,8 @@ public:
     // The arpeggiator's six values belong to the processor; the arpeggiator reads them every block.
     Arpeggiator::Controls arpControls;
     Arpeggiator arpeggiator{ arpControls };
+    // The player's scale, keyboard map and MPE switch (host state, never presets).
+    PlayerTuning tuning{ synth };
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TestSynthAudioProcessor)

@@ -3,7 +3,9 @@
 //     are exactly what the instrument writes (factory/presets/<pack>/<name>.tovu), and the init
 //     preset (factory/settings/00 INIT.tovu);
 //   - the pack thumbnails, the default pack image and the stock images for new packs, drawn here
-//     (factory/settings/thumbnails, factory/settings/generic).
+//     (factory/settings/thumbnails, factory/settings/generic);
+//   - an example tuning: a 19-tone equal scale and a keyboard map that lays twelve of its tones on
+//     each octave of an ordinary keyboard with A4 at 440 Hz (factory/settings/tunings).
 // The output is deterministic: running it twice gives the same bytes.
 //
 //   make_factory_content <repository root>
@@ -474,6 +476,36 @@ void writeImages (const juce::File& root)
             settings.getChildFile ("generic/generic " + juce::String (i + 1).paddedLeft ('0', 2) + ".png"),
             [i] (juce::Graphics& g) { drawGeneric (g, i); });
 }
+// Scala files with LF line ends; the scale's degrees in cents to six decimals.
+void writeTunings (const juce::File& root)
+{
+    const auto folder = root.getChildFile ("factory/settings/tunings");
+    folder.createDirectory();
+
+    constexpr int steps = 19;
+    juce::String scale =
+        "! 19-tone equal.scl\n!\n19-tone equal temperament: the octave in 19 equal steps\n " +
+        juce::String (steps) + "\n!\n";
+    for (int i = 1; i < steps; ++i)
+        scale << " " << juce::String (1200.0 * i / steps, 6) << "\n";
+    scale << " 2/1\n";
+    folder.getChildFile ("19-tone equal.scl").replaceWithText (scale, false, false, "\n");
+
+    // The twelve keys of an octave play the 19-tone tones nearest the usual note names (C, C#, D, Eb,
+    // E, F, F#, G, G#, A, Bb, B); A4 keeps 440 Hz.
+    juce::String map = "! 19-tone keyboard.kbm\n"
+                       "!\n"
+                       "! Twelve tones of the 19-tone equal scale on each octave of the keyboard.\n"
+                       "! Map size\n12\n"
+                       "! First and last MIDI key\n0\n127\n"
+                       "! Middle key (degree 0)\n60\n"
+                       "! Reference key and its frequency\n69\n440.0\n"
+                       "! Formal octave degree\n19\n"
+                       "! Mapping\n";
+    for (int degree : { 0, 1, 3, 5, 6, 8, 9, 11, 12, 14, 16, 17 })
+        map << degree << "\n";
+    folder.getChildFile ("19-tone keyboard.kbm").replaceWithText (map, false, false, "\n");
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -488,6 +520,7 @@ int main (int argc, char** argv)
 
     writePresets (root, readSources (root.getChildFile ("tools/factory/presets.txt")));
     writeImages (root);
+    writeTunings (root);
     std::cout << "factory content written to " << root.getChildFile ("factory").getFullPathName()
               << std::endl;
     return 0;

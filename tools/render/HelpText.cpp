@@ -33,6 +33,9 @@ const juce::String synthOptions = R"(Synthesizer options
                      120); it sets the beat-synced delay, LFO and arpeggiator
   --rate HZ          sample rate: 44100, 48000, 88200 or 96000, also written 44.1k,
                      48k, 88.2k, 96k (default 48000)
+  --scale FILE       play in the tuning of a Scala scale (.scl); without --keymap its
+                     first degree sits on middle C (MIDI 60) at 261.6256 Hz
+  --keymap FILE      Scala keyboard map (.kbm) for the scale (or for standard tuning)
 
 )";
 

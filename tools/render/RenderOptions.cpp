@@ -84,12 +84,13 @@ bool RenderOptions::parseDuration (const juce::String& text, double& seconds)
 juce::Result RenderOptions::parse (const juce::StringArray& arguments, RenderOptions& options)
 {
     // Options that take a value, and the ones that belong to one mode only.
-    static const juce::StringArray valueOptions{ "--preset", "--midi", "--notes", "--length", "--velocity",
-                                                 "--tempo",  "--in",   "--out",   "--rate",   "--block",
-                                                 "--bits",   "--tail", "--set",   "--state",  "--seed" };
+    static const juce::StringArray valueOptions{ "--preset", "--midi",  "--notes", "--length", "--velocity",
+                                                 "--tempo",  "--in",    "--out",   "--rate",   "--block",
+                                                 "--bits",   "--tail",  "--set",   "--state",  "--seed",
+                                                 "--scale",  "--keymap" };
     static const juce::StringArray flagOptions{ "--fx", "--help", "-h" };
-    static const juce::StringArray synthOnly{ "--preset", "--midi",     "--notes",
-                                              "--length", "--velocity", "--rate" };
+    static const juce::StringArray synthOnly{ "--preset",   "--midi", "--notes", "--length",
+                                              "--velocity", "--rate", "--scale", "--keymap" };
     static const juce::StringArray fxOnly{ "--in", "--set" };
 
     std::set<juce::String> given;
@@ -134,7 +135,8 @@ juce::Result RenderOptions::parse (const juce::StringArray& arguments, RenderOpt
         }
         given.insert (name);
 
-        if (name == "--preset" || name == "--midi" || name == "--in" || name == "--out" || name == "--state")
+        if (name == "--preset" || name == "--midi" || name == "--in" || name == "--out" ||
+            name == "--state" || name == "--scale" || name == "--keymap")
         {
             if (value.trim().isEmpty())
                 return juce::Result::fail ("option " + name + " needs a file name");
@@ -147,6 +149,10 @@ juce::Result RenderOptions::parse (const juce::StringArray& arguments, RenderOpt
                 options.input = file;
             else if (name == "--state")
                 options.state = file;
+            else if (name == "--scale")
+                options.scale = file;
+            else if (name == "--keymap")
+                options.keymap = file;
             else
                 options.output = file;
         }
@@ -273,7 +279,8 @@ juce::Result RenderOptions::parse (const juce::StringArray& arguments, RenderOpt
     if (!options.output.hasFileExtension ("wav;wave"))
         return juce::Result::fail ("the output file must end in .wav: " + options.output.getFullPathName());
 
-    for (const auto& source : { options.preset, options.midi, options.input, options.state })
+    for (const auto& source :
+         { options.preset, options.midi, options.input, options.state, options.scale, options.keymap })
         if (source != juce::File() && source == options.output)
             return juce::Result::fail ("the output would overwrite an input file: " +
                                        options.output.getFullPathName());

@@ -53,6 +53,8 @@ public:
     juce::File input;   // fx: WAV file to process
     juce::File output;  // WAV file to write
     juce::File state;   // saved plug-in state to start from (the data a host keeps in its project)
+    juce::File scale;   // synth: Scala scale (.scl) to play in
+    juce::File keymap;  // synth: Scala keyboard map (.kbm) for the scale (or standard tuning)
 
     double noteLength = defaultNoteLength; // seconds each chord of --notes is held
     int velocity = defaultVelocity;        // 1..127, for --notes

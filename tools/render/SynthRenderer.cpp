@@ -124,6 +124,18 @@ int SynthRenderer::run()
                                       ToolConsole::exitFailure);
     }
 
+    // A tuning given on the command line replaces the one a state may have brought.
+    if (options.scale != juce::File() || options.keymap != juce::File())
+    {
+        processor.tuning.setStandardTuning();
+        if (options.scale != juce::File())
+            if (auto loaded = processor.tuning.loadScaleFile (options.scale); loaded.failed())
+                return ToolConsole::fail (loaded.getErrorMessage(), ToolConsole::exitFailure);
+        if (options.keymap != juce::File())
+            if (auto loaded = processor.tuning.loadKeyboardMapFile (options.keymap); loaded.failed())
+                return ToolConsole::fail (loaded.getErrorMessage(), ToolConsole::exitFailure);
+    }
+
     if (options.seed.has_value())
         processor.setRandomSeed (*options.seed);
 

@@ -169,10 +169,12 @@ GlobalSynth::GlobalSynth (
 
     voices.reserve ((size_t) numVoices);
 
+    synthesiser.setContext (&voiceContext);
     for (int i = 0; i < numVoices; ++i)
     {
         auto* voice = new SynthVoice (osc1WaveType, osc2WaveType, glideMod, fm, snap, attack, decay, release,
                                       slope, &octave1, &octave2, &syncedAttackTime, &modulation);
+        voice->setContext (&voiceContext);
         synthesiser.addSynthVoice (voice);
         voices.push_back (voice);
     }
@@ -419,6 +421,10 @@ void GlobalSynth::renderBlock (juce::AudioBuffer<float>& buffer, const juce::Mid
 {
     const int n = buffer.getNumSamples();
     const bool first = firstBlock.load();
+
+    // The tuning and the MPE switch as the message thread last set them, for the whole block.
+    tuning.acquire (voiceContext.tuning);
+    followMpeSwitch();
 
     // 0. Idle: nothing to hear and nothing coming, so nothing to compute.
     idle = idleAllowed && !first && canIdle (midi, sidechainSource, n);
@@ -774,6 +780,20 @@ void GlobalSynth::handleBypass()
 }
 
 //==================================================================================================
+void GlobalSynth::followMpeSwitch() noexcept
+{
+    const bool on = mpeEnabled.load();
+    if (on == mpeActive)
+        return;
+
+    // Either way round the bends start from rest: a member channel's bend is not the whole
+    // instrument's, and the wheel's last position means nothing to MPE notes.
+    mpeActive = on;
+    mpeZone.reset();
+    pitchWheelRatio = 1.0f;
+    voiceContext.expression.store (on ? &mpeZone : nullptr);
+}
+
 void GlobalSynth::scanMidi (const juce::MidiBuffer& midi)
 {
     const bool fadeOn = lfoFadeTime > 0.01f;
@@ -787,6 +807,11 @@ void GlobalSynth::scanMidi (const juce::MidiBuffer& midi)
         const int status = data[0] & 0xf0;
         const int data1 = event.numBytes > 1 ? (data[1] & 0x7f) : 0;
         const int data2 = event.numBytes > 2 ? (data[2] & 0x7f) : 0;
+
+        // MPE: bends, pressure, slide and zone set-up belong to the notes' channels, not to the
+        // whole instrument's wheel or the controller map.
+        if (mpeActive && mpeZone.handleMessage (data, event.numBytes))
+            continue;
 
         // Pitch wheel: +-1 octave.
         if (status == 0xe0 && event.numBytes > 2)

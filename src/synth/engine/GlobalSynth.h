@@ -5,8 +5,11 @@
 #include "synth/engine/BatteryStage.h"
 #include "synth/engine/DcBlockLowPass.h"
 #include "synth/engine/MidiCCMap.h"
+#include "synth/engine/MpeZone.h"
 #include "synth/engine/SidechainPump.h"
+#include "synth/engine/TuningExchange.h"
 #include "synth/engine/VireoSynthesiser.h"
+#include "synth/engine/VoiceContext.h"
 
 #include <array>
 #include <atomic>
@@ -151,6 +154,17 @@ public:
     std::function<juce::String()> lastTouchedParameterID;
 
     //==============================================================================================
+    // Tuning and MPE.
+
+    // Publishes the tuning the voices play from the next block on (message thread).
+    TuningExchange tuning;
+    // MPE mode: notes on member channels take their own bend, pressure and slide (see MpeZone).
+    // Off by default; switching resets the zone to its default layout. Written on the message thread.
+    std::atomic<bool> mpeEnabled{ false };
+    // The zone state (audio thread; read by tests between blocks).
+    const MpeZone& getMpeZone() const noexcept { return mpeZone; }
+
+    //==============================================================================================
     // State shared with the processor.
 
     // Current mod-wheel value 0..1 (last CC 1 / 128).
@@ -253,6 +267,8 @@ private:
     // Jumps the block-level smoothers and the effects' ramps to the current settings.
     void settleControls() noexcept;
     void scanMidi (const juce::MidiBuffer& midi);
+    // Takes up a change of mpeEnabled at the start of a block.
+    void followMpeSwitch() noexcept;
     void handleController (int controller, int value);
     void setLearnParameter (int learnIndex, float normalisedValue);
     void computeModulation (int numSamples, bool firstBlockOfRun);
@@ -309,6 +325,11 @@ private:
     juce::AudioBuffer<float> scratch;
     juce::AudioBuffer<float> sidechainBuffer;
     juce::MidiBuffer chunkMidi; // events of one chunk when a block is longer than the prepared size
+
+    // What the synthesiser and voices read for the block: tuning table and MPE expression.
+    VoiceContext voiceContext;
+    MpeZone mpeZone;
+    bool mpeActive = false; // audio thread's copy of mpeEnabled
 
     // DC blocker and one-pole low-pass per output channel.
     std::array<DcBlockLowPass<float>, 2> outputFilters;

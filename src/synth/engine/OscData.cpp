@@ -1,5 +1,7 @@
 #include "synth/engine/OscData.h"
 
+#include "synth/engine/TuningTable.h"
+
 #include <cmath>
 
 OscData::OscData()
@@ -19,13 +21,20 @@ double OscData::noteToFrequency (double noteNumber) noexcept
     return referenceFrequency * std::pow (2.0, (noteNumber - referenceNote) / 12.0);
 }
 
-void OscData::setWaveFrequency (int noteNumber) noexcept
+double OscData::frequencyOf (int noteNumber, const TuningTable* tuning) noexcept
 {
-    targetFrequency = noteToFrequency (noteNumber);
+    if (tuning == nullptr || tuning->isStandard())
+        return noteToFrequency (noteNumber);
+    return 0.5 * tuning->frequency (noteNumber + tunedKeyOffset);
+}
+
+void OscData::setWaveFrequency (int noteNumber, const TuningTable* tuning) noexcept
+{
+    targetFrequency = frequencyOf (noteNumber, tuning);
 
     if (glideFromLastNote)
     {
-        glideStartFrequency = noteToFrequency (lastNote);
+        glideStartFrequency = frequencyOf (lastNote, tuning);
         lastNote = noteNumber;
     }
 

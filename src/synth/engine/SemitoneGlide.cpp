@@ -1,5 +1,7 @@
 #include "synth/engine/SemitoneGlide.h"
 
+#include "synth/engine/TuningTable.h"
+
 #include <cmath>
 
 namespace
@@ -14,10 +16,24 @@ void SemitoneGlide::prepare (double newSampleRate) noexcept
         sampleRate = newSampleRate;
 }
 
-double SemitoneGlide::nextGlideStep (double targetHz, double startHz, double glideSeconds) noexcept
+double SemitoneGlide::nextGlideStep (double targetHz, double startHz, double glideSeconds,
+                                     const TuningTable* tuning) noexcept
 {
     const double direction = startHz < targetHz ? 1.0 : -1.0;
     progressOctaves += direction / (2.0 * sampleRate * (glideSeconds + minimumGlideSeconds));
+
+    if (tuning != nullptr && !tuning->isStandard())
+    {
+        // The highest key of the tuning at or below the continuous position (the same rounding as
+        // the semitones below); where the table has none, the continuous position itself.
+        const double position = startHz * std::exp2 (progressOctaves);
+        const double step = tuning->stepAtOrBelow (position / tableScale) * tableScale;
+        frequency = step > 0.0 ? step : position;
+
+        if ((direction > 0.0 && frequency >= targetHz) || (direction < 0.0 && frequency <= targetHz))
+            frequency = targetHz;
+        return frequency;
+    }
 
     // The continuous glide position, truncated to whole semitones: a glissando, not a portamento.
     const double note =

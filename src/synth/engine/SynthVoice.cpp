@@ -1,5 +1,8 @@
 #include "synth/engine/SynthVoice.h"
 
+#include "synth/engine/MpeZone.h"
+#include "synth/engine/TuningTable.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -99,6 +102,9 @@ void SynthVoice::prepare (double newSampleRate, int maximumBlockSize)
     outputFilter.reset();
     outputFilter.setSampleRate (sampleRate);
     oscData.prepare (sampleRate);
+    bendSemitones.reset (sampleRate, expressionRampSeconds);
+    pressure.reset (sampleRate, expressionRampSeconds);
+    slide.reset (sampleRate, expressionRampSeconds);
 
     for (auto* osc : { &osc1, &osc2, &fmModulator, &fmCarrier })
         osc->updateIncrement();
@@ -114,10 +120,37 @@ bool SynthVoice::canPlaySound (juce::SynthesiserSound* sound)
     return sound != nullptr;
 }
 
+const TuningTable* SynthVoice::currentTuning() const noexcept
+{
+    return context != nullptr ? context->tuning.load (std::memory_order_relaxed) : nullptr;
+}
+
+const MpeZone* SynthVoice::currentExpression() const noexcept
+{
+    return context != nullptr ? context->expression.load (std::memory_order_relaxed) : nullptr;
+}
+
+void SynthVoice::followExpression (const MpeZone& zone, bool jump) noexcept
+{
+    const double bend = zone.bendSemitones (noteChannel);
+    const float notePressure = zone.pressure (noteChannel);
+    const float noteSlide = zone.slide (noteChannel);
+    if (jump)
+    {
+        bendSemitones.setCurrentAndTargetValue (bend);
+        pressure.setCurrentAndTargetValue (notePressure);
+        slide.setCurrentAndTargetValue (noteSlide);
+        return;
+    }
+    bendSemitones.setTargetValue (bend);
+    pressure.setTargetValue (notePressure);
+    slide.setTargetValue (noteSlide);
+}
+
 void SynthVoice::triggerNote (int soundingNote, float velocity) noexcept
 {
     oscData.velocity = velocity;
-    oscData.setWaveFrequency (soundingNote);
+    oscData.setWaveFrequency (soundingNote, currentTuning());
     envelope.noteOn();
     glide.restart(); // a new glide runs from its own start, not from where an unfinished one stood
 }
@@ -138,9 +171,17 @@ void SynthVoice::startNote (int midiNoteNumber, float velocity, juce::Synthesise
 {
     followModeChange();
 
+    // The channel stays with the voice until its next note, release tail included.
+    noteChannel = 0;
+    for (int channel = 1; channel <= 16 && noteChannel == 0; ++channel)
+        if (isPlayingChannel (channel))
+            noteChannel = channel;
+    if (const auto* zone = currentExpression())
+        followExpression (*zone, true);
+
     if (lastPolyMode)
     {
-        oscData.glideStartFrequency = OscData::noteToFrequency (oscData.lastNote);
+        oscData.glideStartFrequency = OscData::frequencyOf (oscData.lastNote, currentTuning());
         oscData.lastNote = midiNoteNumber + noteOffset;
     }
     else
@@ -370,13 +411,34 @@ void SynthVoice::renderControls (const float* const* m, int numSamples) noexcept
     }
 
     // Pitch: glissando towards the note, then the pitch wheel (each oscillator's ratio follows).
-    glide.processRun (target, glideStart, glideSeconds, run.noteHz.data(), numSamples);
-    for (int i = 0; i < numSamples; ++i)
-        run.noteHz[(size_t) i] *= m[pitchWheel][i];
+    glide.processRun (target, glideStart, glideSeconds, run.noteHz.data(), numSamples, currentTuning());
+    const float* baseCutoffs = m[cutoffHz];
+    if (const auto* zone = currentExpression())
+    {
+        // MPE: the note's own channel bends it (with the master channel's bend), its pressure and
+        // slide reach the level and the cutoff, each smoothed.
+        followExpression (*zone, false);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto k = (size_t) i;
+            run.noteHz[k] *= std::exp2 (bendSemitones.getNextValue() / 12.0);
+            const double notePressure = pressure.getNextValue();
+            const double noteSlide = slide.getNextValue();
+            run.noteLevel[k] = (float) (run.noteLevel[k] * (1.0 + pressureLevelBoost * notePressure));
+            run.expressedCutoff[k] =
+                (float) (baseCutoffs[i] * std::exp2 (pressureCutoffOctaves * notePressure +
+                                                     slideCutoffOctaves * 2.0 * (noteSlide - 0.5)));
+        }
+        baseCutoffs = run.expressedCutoff.data();
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+            run.noteHz[(size_t) i] *= m[pitchWheel][i];
+    }
 
     // The filter's own loop runs later (processLanes); its coefficients and the whistle follow the
     // cutoff here.
-    const float* baseCutoffs = m[cutoffHz];
     const float* resonances = m[resonance];
     // The whistle is only worked out when the run weights it in; otherwise its phase moves on alone
     // (finishRun multiplies the stale values by the run's zero weights).

@@ -5,6 +5,7 @@
 #include "synth/engine/OscData.h"
 #include "synth/engine/PolyBLEPOscillator.h"
 #include "synth/engine/SemitoneGlide.h"
+#include "synth/engine/VoiceContext.h"
 #include "synth/engine/VoiceEnvelope.h"
 #include "synth/engine/VoiceFilter.h"
 
@@ -65,6 +66,23 @@ public:
     // are refreshed and the first-block flag is raised. Oscillator::mSampleRate must already hold the
     // sample rate.
     void prepare (double sampleRate, int maximumBlockSize);
+
+    // Where the voice finds the block's tuning and MPE expression (the engine's; null: standard
+    // tuning, no MPE). Must outlive the voice.
+    void setContext (const VoiceContext* newContext) noexcept { context = newContext; }
+
+    // MIDI channel (1..16) of the note the voice plays or last played: kept through the release,
+    // so an MPE note's tail still follows its own channel; 0 before any note.
+    int getNoteChannel() const noexcept { return noteChannel; }
+
+    // MPE: how far the channel's expression reaches. Pressure lifts the level by up to
+    // pressureLevelBoost (x 1.5 at full pressure) and opens the filter by up to
+    // pressureCutoffOctaves; slide (CC 74) moves the cutoff up to slideCutoffOctaves either way
+    // from its resting 64. Changes glide over expressionRampSeconds.
+    static constexpr double pressureLevelBoost = 0.5;
+    static constexpr double pressureCutoffOctaves = 1.5;
+    static constexpr double slideCutoffOctaves = 2.0;
+    static constexpr double expressionRampSeconds = 0.02;
 
     // Restarts the noise generators of the four oscillators from seed, seed + 1, seed + 2, seed + 3.
     void setNoiseSeed (juce::int64 seed) noexcept;
@@ -152,6 +170,11 @@ private:
     // controls and note level; then the FM layer.
     void renderControls (const float* const* m, int numSamples) noexcept;
     void renderFmLayer (const float* const* m, int numSamples) noexcept;
+    // The tuning and expression of the block (null: standard tuning, MPE off).
+    const TuningTable* currentTuning() const noexcept;
+    const MpeZone* currentExpression() const noexcept;
+    // MPE: jumps (at a note's start) or heads (every run) for the channel's expression.
+    void followExpression (const MpeZone& zone, bool jump) noexcept;
 
     std::atomic<float>* osc1WaveTypeParam;
     std::atomic<float>* osc2WaveTypeParam;
@@ -173,6 +196,11 @@ private:
     VoiceFilter filter;
     DcBlockLowPass<double> outputFilter;
     HeldNoteStack heldNotes;
+    const VoiceContext* context = nullptr;
+    int noteChannel = 0;
+    // MPE expression of the note's channel: bend in semitones, pressure 0..1, slide 0..1.
+    juce::SmoothedValue<double> bendSemitones{ 0.0 };
+    juce::SmoothedValue<float> pressure{ 0.0f }, slide{ 0.5f };
 
     // One run between the steps of rendering.
     struct Run
@@ -185,6 +213,7 @@ private:
         std::array<float, maxRunLength> pulseWidth{};
         std::array<VoiceFilter::Coefficients, maxRunLength> coefficients{};
         std::array<float, maxRunLength> noteLevel{}, output{};
+        std::array<float, maxRunLength> expressedCutoff{}; // MPE: the cutoff after pressure and slide
     };
     Run run;
 

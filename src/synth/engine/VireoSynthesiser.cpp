@@ -1,6 +1,8 @@
 #include "synth/engine/VireoSynthesiser.h"
 
+#include "synth/engine/MpeZone.h"
 #include "synth/engine/SynthVoice.h"
+#include "synth/engine/TuningTable.h"
 
 #include <algorithm>
 
@@ -79,6 +81,12 @@ void VireoSynthesiser::noteOn (int midiChannel, int midiNoteNumber, float veloci
 {
     const juce::ScopedLock sl (lock);
 
+    // A key the tuning leaves silent plays nothing and takes no voice.
+    if (context != nullptr)
+        if (const auto* tuning = context->tuning.load (std::memory_order_relaxed))
+            if (!tuning->isMapped (midiNoteNumber))
+                return;
+
     for (int s = 0; s < getNumSounds(); ++s)
     {
         auto* sound = getSound (s).get();
@@ -150,10 +158,15 @@ void VireoSynthesiser::allNotesOff (int midiChannel, bool allowTailOff)
 {
     const juce::ScopedLock sl (lock);
 
+    // With MPE on, the master channel speaks for its whole zone.
+    const auto* zone = context != nullptr ? context->expression.load (std::memory_order_relaxed) : nullptr;
+    const bool wholeZone = zone != nullptr && midiChannel > 0 && zone->isMasterChannel (midiChannel);
+
     for (auto* voice : synthVoices)
     {
         // Decided once per voice: releasing notes can free the voice and forget its channel.
-        if (midiChannel > 0 && !voice->isPlayingChannel (midiChannel))
+        if (midiChannel > 0 && !voice->isPlayingChannel (midiChannel) &&
+            !(wholeZone && voice->isVoiceActive() && zone->isInZoneOf (midiChannel, voice->getNoteChannel())))
             continue;
 
         for (int note = 0; note < numReleasedNotes; ++note)
@@ -164,14 +177,30 @@ void VireoSynthesiser::allNotesOff (int midiChannel, bool allowTailOff)
     // theirs: the arpeggiator's All Notes Off on its own channel must not end notes that the
     // player's pedal holds on another.
     for (int channel = 1; channel <= 16; ++channel)
-        if ((midiChannel < 1 || channel == midiChannel) && (sustainedChannels & (1u << channel)) != 0)
-            handleSustainPedal (channel, false);
+        if ((midiChannel < 1 || channel == midiChannel ||
+             (wholeZone && zone->isInZoneOf (midiChannel, channel))) &&
+            (sustainedChannels & (1u << channel)) != 0)
+            setSustainPedal (channel, false);
 }
 
 void VireoSynthesiser::handleSustainPedal (int midiChannel, bool isDown)
 {
     const juce::ScopedLock sl (lock);
 
+    const auto* zone = context != nullptr ? context->expression.load (std::memory_order_relaxed) : nullptr;
+    if (zone != nullptr && midiChannel > 0 && zone->isMasterChannel (midiChannel))
+    {
+        for (int channel = 1; channel <= 16; ++channel)
+            if (zone->isInZoneOf (midiChannel, channel))
+                setSustainPedal (channel, isDown);
+        return;
+    }
+
+    setSustainPedal (midiChannel, isDown);
+}
+
+void VireoSynthesiser::setSustainPedal (int midiChannel, bool isDown)
+{
     if (midiChannel >= 1 && midiChannel <= 16)
     {
         if (isDown)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "synth/engine/DcBlockLowPass.h"
+#include "synth/engine/VoiceContext.h"
 #include "synth/engine/VoiceFilter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -13,7 +14,8 @@ class SynthVoice;
 // The engine's note dispatcher. It keeps the framework's voice bookkeeping (age stamps, pedals,
 // stealing) but changes three rules: in mono routing every note goes to voice 0, which keeps its own
 // held-note stack; every release tells the voice which note was let go; and all-notes-off releases
-// every note number so mono stacks are emptied.
+// every note number so mono stacks are emptied. Keys the tuning leaves silent start no voice, and
+// with MPE on, all-notes-off and the sustain pedal on a zone's master channel reach the whole zone.
 class VireoSynthesiser : public juce::Synthesiser
 {
 public:
@@ -26,6 +28,10 @@ public:
 
     // Adds a voice; the synthesiser owns and deletes it. Call before audio starts.
     void addSynthVoice (SynthVoice* voice);
+
+    // The engine's block context (tuning, MPE), read when notes arrive; null: standard, MPE off.
+    // Must outlive the synthesiser.
+    void setContext (const VoiceContext* newContext) noexcept { context = newContext; }
 
     // Number of voices added with addSynthVoice.
     int getNumSynthVoices() const noexcept { return (int) synthVoices.size(); }
@@ -62,6 +68,9 @@ private:
     std::vector<DcBlockLowPass<double>::Lane> outputLanes;        // capacity for every voice, kept
     mutable std::vector<juce::SynthesiserVoice*> stealCandidates; // capacity for every voice, kept
     uint32_t sustainedChannels = 0; // bit n set while the sustain pedal of channel n is down
+    const VoiceContext* context = nullptr;
+
+    void setSustainPedal (int midiChannel, bool isDown);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VireoSynthesiser)
 };

@@ -1,5 +1,6 @@
 #include "synth/presets/PresetManagerView.h"
 
+#include "synth/editor/PlayerMenu.h"
 #include "synth/PluginProcessor.h"
 #include "synth/presets/PresetBrowserLook.h"
 #include "synth/presets/PresetWriter.h"
@@ -11,7 +12,8 @@ const juce::Rectangle<int> containerBounds{ 2, 2, 727, 40 };
 const juce::Rectangle<int> openCloseBounds{ 12, 8, 28, 28 };
 const juce::Rectangle<int> saverBounds{ 60, 8, 28, 28 };
 const juce::Rectangle<int> loadFileBounds{ 100, 8, 28, 28 };
-const juce::Rectangle<int> nameBounds{ 140, 0, 452, 44 };
+const juce::Rectangle<int> nameBounds{ 140, 0, 420, 44 };
+const juce::Rectangle<int> menuBounds{ 564, 10, 24, 24 }; // the player's menu
 const juce::Rectangle<int> saveFileBounds{ 598, 8, 28, 28 };
 const juce::Rectangle<int> leftBounds{ 648, 8, 28, 28 };
 const juce::Rectangle<int> rightBounds{ 694, 8, 28, 28 };
@@ -100,6 +102,14 @@ PresetManagerView::PresetManagerView (TestSynthAudioProcessor& p, DataFolders fo
             });
     };
 
+    juce::Path dots; // three dots, the usual sign of "more"
+    for (int i = 0; i < 3; ++i)
+        dots.addEllipse (0.0f, (float) i * 3.0f, 2.0f, 2.0f);
+    menuButton.setShape (dots, false, true, false);
+    menuButton.setComponentID ("playerMenu");
+    menuButton.setTooltip ("More: undo, compare, tuning");
+    menuButton.onClick = [this] { PlayerMenu::showFor (processor, menuButton); };
+
     nameButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
     nameButton.setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
     nameButton.setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
@@ -107,7 +117,7 @@ PresetManagerView::PresetManagerView (TestSynthAudioProcessor& p, DataFolders fo
 
     for (auto* c :
          std::initializer_list<juce::Component*>{ &openButton, &saverButton, &loadFileButton, &nameButton,
-                                                  &saveFileButton, &leftArrow, &rightArrow })
+                                                  &saveFileButton, &leftArrow, &rightArrow, &menuButton })
         addAndMakeVisible (c);
     addChildComponent (closeButton);
 
@@ -358,6 +368,7 @@ void PresetManagerView::resized()
     saverButton.setBounds (saverBounds);
     loadFileButton.setBounds (loadFileBounds);
     nameButton.setBounds (nameBounds);
+    menuButton.setBounds (menuBounds);
     saveFileButton.setBounds (saveFileBounds);
     leftArrow.setBounds (leftBounds);
     rightArrow.setBounds (rightBounds);

@@ -2,6 +2,7 @@
 
 #include "common/ui/ScopeReadout.h"
 #include "synth/presets/BrowserIconButton.h"
+#include "synth/presets/PresetBrowserLook.h"
 #include "synth/presets/PresetWindowMenu.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -69,6 +70,10 @@ public:
     BrowserIconButton leftArrow{ "presetLefty", "browser_prev.svg", juce::Colour (0xff191919) };
     BrowserIconButton rightArrow{ "presetRighty", "browser_next.svg", juce::Colour (0xff191919) };
     juce::TextButton nameButton{ "presetNameBtn" };
+    // Opens the player's menu (synth/editor/PlayerMenu.h).
+    juce::ShapeButton menuButton{ "playerMenu", PresetBrowserLook::barText,
+                                  PresetBrowserLook::barText.brighter (0.4f),
+                                  PresetBrowserLook::barText.darker (0.3f) };
 
 private:
     void timerCallback() override;
