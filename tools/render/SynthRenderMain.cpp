@@ -1,6 +1,6 @@
 // vireo-render: the command-line front. Renders through the synthesizer itself; "--fx" hands the
 // whole command line to vireo-render-fx next to it, which holds the effect strip (each product
-// carries its own copy of the framework, so one program cannot hold both).
+// defines the framework's plug-in entry points, so one program cannot hold both).
 #include "render/HelpText.h"
 #include "render/InterruptFlag.h"
 #include "render/RenderOptions.h"
