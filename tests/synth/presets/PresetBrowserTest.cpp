@@ -753,12 +753,14 @@ TEST_F (PresetBarOnThePanelTest, ResetWithTheBrowserOpenMovesTheHighlightToInit)
 
 TEST_F (PresetBrowserTest, TheBarMarksAnEditedSoundUntilAPresetIsLoadedOrSaved)
 {
-    const auto pad = file ("02 BASS", "Pad One");
+    // A preset with every parameter and setting, as the program writes it.
+    const auto pad = processor.saveState (file ("02 BASS", "Full Pad"));
+    ASSERT_TRUE (pad.existsAsFile());
+    browser().updateDirAndPresetContent();
     ASSERT_TRUE (view->fileSelected (pad));
     EXPECT_FALSE (view->isMarkedEdited());
 
-    // Each kind of edit marks the sound; loading the preset again clears the mark. (The test files
-    // hold the cutoff only; real presets hold every parameter.)
+    // Each kind of edit marks the sound; loading the preset again clears the mark.
     auto* cutoff = processor.apvts.getParameter ("FILTERFREQ");
     struct Edit
     {
@@ -766,7 +768,7 @@ TEST_F (PresetBrowserTest, TheBarMarksAnEditedSoundUntilAPresetIsLoadedOrSaved)
         std::function<void()> apply;
     };
     const Edit edits[] = {
-        { "a fader", [&] { cutoff->setValueNotifyingHost (cutoff->getValue() * 0.5f); } },
+        { "a fader", [&] { cutoff->setValueNotifyingHost (cutoff->getValue() > 0.5f ? 0.2f : 0.8f); } },
         { "the chaos amount", [&] { processor.chaosAmount = 0.4f; } },
         { "the arpeggiator", [&] { processor.arpeggiator.setOn (1.0f); } },
     };
@@ -787,7 +789,7 @@ TEST_F (PresetBrowserTest, TheBarMarksAnEditedSoundUntilAPresetIsLoadedOrSaved)
     EXPECT_FALSE (view->isMarkedEdited());
 
     // Saving the edited sound makes it the preset: the mark goes.
-    cutoff->setValueNotifyingHost (0.3f);
+    cutoff->setValueNotifyingHost (cutoff->getValue() > 0.5f ? 0.3f : 0.7f);
     view->checkEdited();
     ASSERT_TRUE (view->isMarkedEdited());
     MouseDriver::click (view->saverButton);
