@@ -325,7 +325,12 @@ TEST_F (TopLevelComponentTest, AHostSizeBelowTheLimitsIsRefusedAndThePlayersSize
     processor->guiScale = 0.5f;
     openEditor();
     paintOnce();
-    const juce::Point<int> playersSize { 1087, static_cast<int> (1087 * 0.3845f) };
+    // The window's one-off nudge (a pixel wider and back, for the scope) is a size change of its own:
+    // let it happen first so it cannot fall between a host's tries below.
+    for (int waited = 0; waited < 3000 && panel().sizeNudgePending; waited += 20)
+        pump (20);
+    ASSERT_FALSE (panel().sizeNudgePending);
+    const juce::Point<int> playersSize{ 1087, static_cast<int> (1087 * 0.3845f) };
     juce::Component host; // stands in for the plug-in wrapper's view, which sets the editor's bounds
     host.addAndMakeVisible (*editor);
 
@@ -334,8 +339,10 @@ TEST_F (TopLevelComponentTest, AHostSizeBelowTheLimitsIsRefusedAndThePlayersSize
         int w, h;
         juce::Point<int> expected;
     };
-    const Case cases[] = { { 1, 1, playersSize },       { 1, 35, playersSize },
-                           { 837, 321, playersSize },   { 838, 322, { 838, 322 } },
+    const Case cases[] = { { 1, 1, playersSize },
+                           { 1, 35, playersSize },
+                           { 837, 321, playersSize },
+                           { 838, 322, { 838, 322 } },
                            { 1500, 577, { 1500, 577 } } };
     for (const auto& c : cases)
     {
@@ -343,7 +350,10 @@ TEST_F (TopLevelComponentTest, AHostSizeBelowTheLimitsIsRefusedAndThePlayersSize
         editor->setBounds (0, 0, 1087, static_cast<int> (1087 * 0.3845f));
         processor->guiScale = 0.5f;
         editor->setBounds (0, 0, c.w, c.h);
-        pump (60);
+        // A refused size is put right by a queued request: wait for it (a loaded machine may take a while).
+        for (int waited = 0; waited < 3000 && editor->getWidth() != c.expected.x; waited += 20)
+            pump (20);
+        pump (20);
         EXPECT_EQ (editor->getWidth(), c.expected.x);
         EXPECT_EQ (editor->getHeight(), c.expected.y);
         EXPECT_NEAR (processor->guiScale, static_cast<float> (c.expected.x) / 2174.0f, 0.001f)
@@ -354,7 +364,8 @@ TEST_F (TopLevelComponentTest, AHostSizeBelowTheLimitsIsRefusedAndThePlayersSize
     for (int i = 0; i < EditorSizeKeeper::maxRequestsInARow + 2; ++i)
     {
         editor->setBounds (0, 0, 1, 35);
-        pump (30);
+        for (int waited = 0; waited < 1500 && editor->getWidth() == 1; waited += 20)
+            pump (20); // refused: the keeper's request brings the player's size back
     }
     EXPECT_EQ (editor->getWidth(), 1);
     host.removeChildComponent (editor.get());

@@ -518,7 +518,7 @@ TEST_F (PresetBrowserTest, AnUnreadablePresetIsReportedAndWhatPlaysStaysCurrent)
     {
         SCOPED_TRACE (action);
         EXPECT_EQ (view->getCurrentPreset(), playing);
-        EXPECT_EQ (view->getShownName(), playing.getFileNameWithoutExtension());
+        EXPECT_EQ (view->getShownName(), PresetManagerView::shownNameOf (playing)); // random may land on INIT
         EXPECT_EQ (processor.getCurrentPreset(), playing);
         EXPECT_EQ (savedPresetPath(), playing.getFullPathName());
         EXPECT_TRUE (row (playing).isCurrent());
