@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <thread>
 
@@ -32,14 +33,15 @@ void dragToTheOtherEnd (juce::Slider& slider)
     MouseDriver::drag (slider, high ? top : low, high ? low : top);
 }
 
-// What differs between two sounds, for failure messages.
+// What differs between two sounds by more than a rounding step (a value written back through a
+// fader's attachment may come back one float step away).
 juce::String differences (const SoundSnapshot& got, const SoundSnapshot& want,
                           const TestSynthAudioProcessor& processor)
 {
     juce::String text;
     const auto& parameters = processor.getParameters();
     for (size_t i = 0; i < got.parameters.size() && i < want.parameters.size(); ++i)
-        if (got.parameters[i] != want.parameters[i])
+        if (std::abs (got.parameters[i] - want.parameters[i]) > 1.0e-6f)
             text << parameters[(int) i]->getName (32) << " " << got.parameters[i] << " (want "
                  << want.parameters[i] << "); ";
     const auto& g = got.settings;
@@ -56,7 +58,7 @@ juce::String differences (const SoundSnapshot& got, const SoundSnapshot& want,
         { "arp octaves", { g.arpRange, w.arpRange } },
     };
     for (const auto& [name, values] : settings)
-        if (values.first != values.second)
+        if (std::abs (values.first - values.second) > 1.0e-6f)
             text << name << " " << values.first << " (want " << values.second << "); ";
     return text;
 }
@@ -87,8 +89,7 @@ protected:
     SoundSnapshot sound() const { return SoundSnapshot::capture (*processor); }
     void expectSound (const SoundSnapshot& want)
     {
-        const auto got = sound();
-        EXPECT_TRUE (got == want) << differences (got, want, *processor);
+        EXPECT_EQ (differences (sound(), want, *processor), juce::String());
     }
     bool press (const juce::KeyPress& key)
     {
