@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The test suites under AddressSanitizer and UndefinedBehaviorSanitizer, in a build folder of their
-# own (build-sanitize). Not part of the normal CI run: building the framework twice more with the
+# own (build-sanitize). Not part of the normal CI run: building the framework once more with the
 # sanitizers costs about as much as the rest of CI on two cores. Run it before landing work on the
 # readers, the state code or the effect units.
 #   tools/sanitize.sh                     every test of both products
