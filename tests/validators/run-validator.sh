@@ -38,8 +38,10 @@ fi
 
 case $tool in
 pluginval)
+    # pluginval stops a test after 30 s by default; its fuzzing test needs longer when the machine also
+    # builds or runs other tests, so a hang is still caught, only later.
     exec "$validators/pluginval" --strictness-level 10 --random-seed "${seed:?pluginval needs a seed}" \
-        --validate "$target"
+        --timeout-ms 120000 --validate "$target"
     ;;
 vst3-validator)
     exec "$validators/validator" -e "$bundle"
